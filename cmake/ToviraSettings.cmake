@@ -1,0 +1,20 @@
+# Deployment settings, compiled into toviraSettings.h. A settings file named by the
+# TOVIRA_SETTINGS environment variable overrides them at run time (same key names).
+set(TOVIRA_API_BASE "https://api.tovira.example" CACHE STRING "Back-office API base address")
+set(TOVIRA_CABINET_URL "https://my.tovira.example" CACHE STRING "Web cabinet address")
+set(TOVIRA_IMAGE_HOST "https://img.tovira.example" CACHE STRING "Product image host")
+set(TOVIRA_STOCK_BASE "https://stock.tovira.example" CACHE STRING "Stock service base address")
+set(TOVIRA_CHAT_HOST "https://api.whatsapp.com" CACHE STRING "Messenger click-to-chat host")
+# Demo values only: a real deployment sets its own secret through the settings file.
+set(TOVIRA_SECRET "demo0secret0for0local0office00" CACHE STRING "Request signing secret")
+set(TOVIRA_DEMO_EMAIL "demo@tovira.shop" CACHE STRING "Demo account e-mail")
+set(TOVIRA_DEMO_PASSWORD "1234" CACHE STRING "Demo account password")
+set(TOVIRA_RECEIPT_FOOTER "tovira.example" CACHE STRING "Address printed at the foot of receipts")
+set(TOVIRA_TERMINAL_HOST "192.168.0.222" CACHE STRING "POS terminal address")
+set(TOVIRA_TERMINAL_PORT "2000" CACHE STRING "POS terminal port")
+set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
+set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
+set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/toviraSettings.h.in
+               ${CMAKE_BINARY_DIR}/generated/toviraSettings.h @ONLY)

@@ -1,0 +1,30 @@
+#include "navigator.h"
+
+namespace tovira {
+
+QString screenName(ScreenId id)
+{
+    switch (id) {
+    case ScreenId::Start: return QStringLiteral("MyHomePage");
+    case ScreenId::Login: return QStringLiteral("Login");
+    case ScreenId::DashBoard: return QStringLiteral("DashBoardActivity");
+    }
+    return QStringLiteral("?");
+}
+
+QCoro::Task<ScreenResult> RecordingNavigator::push(ScreenId id, QVariantMap args)
+{
+    steps.append({Move::Push, id, args, std::nullopt});
+    co_return answers.isEmpty() ? ScreenResult{} : answers.takeFirst();
+}
+
+void RecordingNavigator::replace(ScreenId id, QVariantMap args) { steps.append({Move::Replace, id, args, {}}); }
+
+void RecordingNavigator::replaceAll(ScreenId id, QVariantMap args)
+{
+    steps.append({Move::ReplaceAll, id, args, {}});
+}
+
+void RecordingNavigator::pop(ScreenResult value) { steps.append({Move::Pop, ScreenId::Start, {}, value}); }
+
+} // namespace tovira

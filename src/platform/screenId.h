@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+namespace tovira {
+
+// Every screen the navigator can show. Each later screen adds its value here and a
+// view plus a state factory in the screen registry.
+enum class ScreenId {
+    Start,
+    Login,
+    DashBoard,
+};
+
+QString screenName(ScreenId id);
+
+} // namespace tovira

@@ -1,0 +1,34 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace tovira {
+
+// Deployment settings: compiled-in defaults, optionally overridden by the INI file named by
+// the TOVIRA_SETTINGS environment variable (keys are the TOVIRA_* names).
+struct Settings {
+    QUrl apiBase;
+    QUrl cabinetUrl;
+    QUrl imageHost;
+    QUrl stockBase;
+    QUrl chatHost;
+    QByteArray secret; // never shown, logged or stored in preferences
+    QString demoEmail;
+    QString demoPassword;
+    QString receiptFooter;
+    QString terminalHost;
+    int terminalPort = 0;
+    int bridgePort = 0;
+    int stockTimeoutMs = 0;
+    int requestTimeoutMs = 0;
+
+    static Settings compiledDefaults();
+    // Defaults with the settings file (if any) applied.
+    static Settings load();
+    // A start-up error text when a host is neither HTTPS nor plain http on a loopback address.
+    std::optional<QString> unsafeHostError() const;
+};
+
+} // namespace tovira
