@@ -1,0 +1,107 @@
+#include "fieldReading.h"
+
+namespace tovira::fields {
+
+std::optional<QString> textOrEmpty(const boost::json::value *value) {
+    if (!value || value->is_null())
+        return QString();
+    if (const auto *text = value->if_string())
+        return textFromUtf8(*text);
+    return std::nullopt;
+}
+
+QString kindName(boost::json::kind kind) {
+    switch (kind) {
+    case boost::json::kind::null:
+        return QStringLiteral("null");
+    case boost::json::kind::bool_:
+        return QStringLiteral("a boolean");
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+    case boost::json::kind::double_:
+        return QStringLiteral("a number");
+    case boost::json::kind::string:
+        return QStringLiteral("a text");
+    case boost::json::kind::array:
+        return QStringLiteral("an array");
+    case boost::json::kind::object:
+        return QStringLiteral("an object");
+    }
+    return QStringLiteral("an unknown value");
+}
+
+std::optional<QString> imageAddress(const QUrl &imageHost, const QString &image) {
+    if (image.isEmpty())
+        return std::nullopt;
+    return imageHost.toString(QUrl::StripTrailingSlash) + u'/' + image + QStringLiteral("/200");
+}
+
+QString wrongKind(boost::json::kind actual, const QString &expected) {
+    return kindName(actual) + QStringLiteral(" where ") + expected + QStringLiteral(" was expected");
+}
+
+// A path segment joins its inner path directly when that starts with an index or is empty.
+static QString joinPath(const QString &prefix, const QString &innerError) {
+    const bool direct = innerError.startsWith(u'[') || innerError.startsWith(u':');
+    return direct ? prefix + innerError : prefix + u'.' + innerError;
+}
+
+QString underKey(std::string_view key, const QString &innerError) {
+    return joinPath(textFromUtf8(key), innerError);
+}
+
+QString underIndex(std::size_t index, const QString &innerError) {
+    return joinPath(QStringLiteral("[%1]").arg(index), innerError);
+}
+
+FieldReader::FieldReader(const boost::json::object &object, QString *error)
+    : object_(object)
+    , error_(error) {}
+
+const boost::json::value *FieldReader::find(std::string_view key) const {
+    return object_.if_contains(key);
+}
+
+const boost::json::object *FieldReader::requiredObject(std::string_view key) {
+    if (!ok_)
+        return nullptr;
+    const boost::json::value *value = find(key);
+    if (value && value->is_object())
+        return &value->get_object();
+    fail(key, value ? wrongKind(value->kind(), QStringLiteral("an object"))
+                    : QStringLiteral("missing where an object was expected"));
+    return nullptr;
+}
+
+void FieldReader::text(std::string_view key, QString &into) {
+    if (!ok_)
+        return;
+    const boost::json::value *value = find(key);
+    if (auto text = textOrEmpty(value))
+        into = std::move(*text);
+    else
+        fail(key, wrongKind(value->kind(), QStringLiteral("a text")));
+}
+
+void FieldReader::ignoredText(std::string_view key) {
+    QString unused;
+    text(key, unused);
+}
+
+void FieldReader::fail(std::string_view key, const QString &reason) {
+    if (!ok_)
+        return;
+    ok_ = false;
+    if (error_)
+        *error_ = textFromUtf8(key) + QStringLiteral(": ") + reason;
+}
+
+void FieldReader::failNested(std::string_view key, const QString &innerError) {
+    if (!ok_)
+        return;
+    ok_ = false;
+    if (error_)
+        *error_ = underKey(key, innerError);
+}
+
+} // namespace tovira::fields
