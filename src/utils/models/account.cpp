@@ -53,15 +53,18 @@ constexpr TextField<PaymentType> paymentTypeFields[] = {
     {"code", &PaymentType::code}, {"module", &PaymentType::module},
 };
 
+// A unit or tax group may carry its own "id"; it is held to the text rule like every other key.
 constexpr TextField<Unit> unitFields[] = {
     {"units_code", &Unit::units_code},
     {"units_name", &Unit::units_name},
+    {"id"},
 };
 
 constexpr TextField<TaxGroup> taxGroupFields[] = {
     {"group_id", &TaxGroup::group_id},       {"group_name", &TaxGroup::group_name},
     {"tax_letters", &TaxGroup::tax_letters}, {"tax_prc", &TaxGroup::tax_prc},
     {"excise_prc", &TaxGroup::excise_prc},
+    {"id"},
 };
 
 constexpr TextField<User> userFields[] = {

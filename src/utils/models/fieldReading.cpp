@@ -33,7 +33,11 @@ QString kindName(boost::json::kind kind) {
 std::optional<QString> imageAddress(const QUrl &imageHost, const QString &image) {
     if (image.isEmpty())
         return std::nullopt;
-    return imageHost.toString(QUrl::StripTrailingSlash) + u'/' + image + QStringLiteral("/200");
+    // QUrl keeps the slash of a bare root path ("https://host/"), so it is cut here.
+    QString base = imageHost.toString();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + u'/' + image + QStringLiteral("/200");
 }
 
 QString wrongKind(boost::json::kind actual, const QString &expected) {
