@@ -63,8 +63,7 @@ constexpr TextField<Unit> unitFields[] = {
 constexpr TextField<TaxGroup> taxGroupFields[] = {
     {"group_id", &TaxGroup::group_id},       {"group_name", &TaxGroup::group_name},
     {"tax_letters", &TaxGroup::tax_letters}, {"tax_prc", &TaxGroup::tax_prc},
-    {"excise_prc", &TaxGroup::excise_prc},
-    {"id"},
+    {"excise_prc", &TaxGroup::excise_prc},   {"id"},
 };
 
 constexpr TextField<User> userFields[] = {

@@ -1,0 +1,95 @@
+#include "orderedMap.h"
+
+#include <QString>
+#include <QTest>
+
+using namespace tovira;
+
+using Map = OrderedMap<QString, int>;
+
+namespace {
+
+QStringList keysByIteration(const Map &map) {
+    QStringList keys;
+    for (const auto &[key, value] : map)
+        keys.append(key);
+    return keys;
+}
+
+} // namespace
+
+class TestOrderedMap : public QObject {
+    Q_OBJECT
+private slots:
+    void keepsInsertionOrder() {
+        Map map;
+        map.insert("b", 1);
+        map.insert("a", 2);
+        map.insert("c", 3);
+        map.insert("a", 20); // rewriting keeps the place
+        map["d"] = 4;
+        ++map["b"];
+        QCOMPARE(keysByIteration(map), (QStringList{"b", "a", "c", "d"}));
+        QCOMPARE(map.keys(), (QStringList{"b", "a", "c", "d"}));
+        QCOMPARE(map.value("a"), 20);
+        QCOMPARE(map.value("b"), 2);
+        QCOMPARE(map.size(), 4);
+    }
+
+    void removedKeyComesBackAtTheEnd() {
+        Map map{{"x", 1}, {"y", 2}, {"z", 3}};
+        QVERIFY(map.remove("x"));
+        QVERIFY(!map.remove("x"));
+        QVERIFY(!map.contains("x"));
+        QCOMPARE(map.find("x"), nullptr);
+        QCOMPARE(map.value("x", -1), -1);
+        map.insert("x", 9);
+        QCOMPARE(map.keys(), (QStringList{"y", "z", "x"}));
+        QCOMPARE(map.size(), 3);
+    }
+
+    void findGivesTheStoredValue() {
+        Map map{{"x", 1}};
+        *map.find("x") = 5;
+        QCOMPARE(map.value("x"), 5);
+        map.clear();
+        QVERIFY(map.isEmpty());
+        QVERIFY(!map.contains("x"));
+        map.insert("y", 1);
+        QCOMPARE(map.keys(), QStringList{"y"});
+    }
+
+    // A copy has its own index: changing one must not reach into the other.
+    void copiesAndMovesAreIndependent() {
+        Map original{{"a", 1}, {"b", 2}};
+        Map copy = original;
+        copy.remove("a");
+        copy.insert("b", 20);
+        copy.insert("c", 3);
+        QCOMPARE(original.keys(), (QStringList{"a", "b"}));
+        QCOMPARE(original.value("b"), 2);
+        QCOMPARE(copy.keys(), (QStringList{"b", "c"}));
+
+        Map assigned;
+        assigned.insert("old", 0);
+        assigned = copy;
+        copy.clear();
+        QCOMPARE(assigned.keys(), (QStringList{"b", "c"}));
+        QVERIFY(assigned.remove("b"));
+
+        Map moved = std::move(assigned);
+        moved.insert("d", 4);
+        QVERIFY(moved.remove("c"));
+        QCOMPARE(moved.keys(), QStringList{"d"});
+        QCOMPARE(moved.value("d"), 4);
+    }
+
+    void equalityFollowsOrder() {
+        QVERIFY((Map{{"a", 1}, {"b", 2}} == Map{{"a", 1}, {"b", 2}}));
+        QVERIFY(!(Map{{"a", 1}, {"b", 2}} == Map{{"b", 2}, {"a", 1}}));
+        QVERIFY(!(Map{{"a", 1}} == Map{{"a", 2}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderedMap)
+#include "tst_orderedMap.moc"
