@@ -1,0 +1,88 @@
+#pragma once
+#include "account.h"
+#include "jsonText.h"
+#include "settings.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace tovira {
+
+class Dialogs;
+class Preferences;
+
+// What one back-office request gave. Exactly one of three things happened:
+// - accepted: `envelope` holds the whole decoded answer, whose "status" is "ok";
+// - refused: neither is set and ToviraAPI::err() tells why ("no response", "api: ...", or "" for an
+//   answer that was not a JSON object);
+// - unreachable: `transportFailure` describes why the host could not be reached, the connection
+//   was lost or the time limit passed. The caller decides what that means for its operation.
+struct ApiResult {
+    std::optional<boost::json::object> envelope;
+    std::optional<QString> transportFailure;
+
+    bool accepted() const { return envelope.has_value(); }
+};
+
+// The back-office client: signs each request, sends it and judges the answer's envelope.
+// The running program has exactly one, created by main; tests build their own.
+// Coroutines keep references to the client (and to the Preferences they are given), so both must
+// outlive the requests in flight.
+class ToviraAPI {
+public:
+    // Without a network manager the client makes and owns one.
+    explicit ToviraAPI(const Settings &settings, QNetworkAccessManager *network = nullptr);
+    ~ToviraAPI();
+    ToviraAPI(const ToviraAPI &) = delete;
+    ToviraAPI &operator=(const ToviraAPI &) = delete;
+
+    // The device's authorisation key; "" counts as a key.
+    std::optional<QString> authKey;
+
+    const QString &err() const { return m_err; }
+    void err(const QString &text) { m_err = text; }
+
+    // GET apiBase + "/1.0/" + path with the signed token. `order` says how "q" is written: a map's
+    // members sorted at every depth, a record's in its own order.
+    QCoro::Task<ApiResult> api(QString path, boost::json::value params,
+                               json::KeyOrder order = json::KeyOrder::Sorted);
+
+    // Makes sure the client has a key, asking the back office for one when it has none and storing
+    // it as the preference "authKey". Never fails; look at `authKey` afterwards.
+    QCoro::Task<> getAuthKey(Preferences &prefs);
+
+    // Signs the cashier in: "1" on success, otherwise the text to show. Stores "username" on success.
+    QCoro::Task<QString> login(Preferences &prefs, QString email, QString password);
+    // The signed-in user, or nothing for every kind of failure.
+    QCoro::Task<std::optional<User>> getUser();
+    // Tells the back office that the cashier signed out; the outcome is not reported.
+    QCoro::Task<> logout();
+
+    // The transfer-error dialog on the screen `context`; the last-error text goes to the console only.
+    void showError(Dialogs &dialogs, QObject *context, const QString &message = QString()) const;
+
+    // Headers for the stock-service requests only; back-office requests carry none of their own.
+    static const QList<std::pair<QByteArray, QByteArray>> &headers();
+
+private:
+    // The envelope of a 200 answer when its "status" is "ok"; otherwise nothing and the reason in err.
+    std::optional<boost::json::object> acceptedEnvelope(const QString &body);
+    QCoro::Task<QString> signIn(Preferences &prefs, QString email, QString password);
+
+    Settings m_settings;
+    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
+    QNetworkAccessManager *m_network;
+    QString m_err;
+};
+
+} // namespace tovira
