@@ -1,0 +1,132 @@
+#include "quickNavigator.h"
+
+#include <QDebug>
+#include <QQuickItem>
+#include <utility>
+
+namespace tovira {
+
+QuickNavigator::QuickNavigator(QObject *parent)
+    : QObject(parent) {}
+
+// Views are children of the navigator, so the ones still shown go with it.
+QuickNavigator::~QuickNavigator() = default;
+
+void QuickNavigator::attach(QQuickItem *stack, ScreenFactory &factory) {
+    m_stack = stack;
+    m_factory = &factory;
+    connect(stack, SIGNAL(busyChanged()), this, SLOT(deleteRemovedViews()));
+}
+
+QQuickItem *QuickNavigator::currentView() const {
+    return m_entries.isEmpty() ? nullptr : m_entries.constLast().view.data();
+}
+
+QCoro::Task<ScreenResult> QuickNavigator::push(ScreenId id, QVariantMap args) {
+    const QuickAnswer<ScreenResult> answer;
+    run([this, id, args, answer] { place(Placement::Push, id, args, answer); });
+    co_return co_await answer;
+}
+
+void QuickNavigator::replace(ScreenId id, QVariantMap args) {
+    run([this, id, args] { place(Placement::ReplaceTop, id, args, {}); });
+}
+
+void QuickNavigator::replaceAll(ScreenId id, QVariantMap args) {
+    run([this, id, args] { place(Placement::ReplaceAll, id, args, {}); });
+}
+
+void QuickNavigator::pop(ScreenResult value) {
+    run([this, value] { closeTop(value); });
+}
+
+void QuickNavigator::back() {
+    pop(std::nullopt);
+}
+
+// A view under construction may already ask to move on (the start page routes at once), and a
+// resumed pusher may move again: such moves wait until the current one has finished.
+void QuickNavigator::run(std::function<void()> move) {
+    m_moves.enqueue(std::move(move));
+    if (m_moving)
+        return;
+    m_moving = true;
+    while (!m_moves.isEmpty())
+        m_moves.dequeue()();
+    m_moving = false;
+    deleteRemovedViews();
+}
+
+void QuickNavigator::place(Placement how, ScreenId id, const QVariantMap &args,
+                           const QuickAnswer<ScreenResult> &answer) {
+    if (!m_stack || !m_factory) {
+        qCritical().noquote() << "Cannot open" << screenName(id) << "- the navigator has no screen stack";
+        answer.give(std::nullopt);
+        return;
+    }
+    QString error;
+    QQuickItem *view = m_factory->createScreen(id, args, error);
+    if (!view) {
+        qCritical().noquote() << "Cannot open" << screenName(id) << "-" << error;
+        answer.give(std::nullopt);
+        return;
+    }
+    view->setParent(this);
+
+    const bool replacesTop = how == Placement::ReplaceTop && !m_entries.isEmpty();
+    const char *function = how == Placement::ReplaceAll ? "replaceAll"
+                           : replacesTop                ? "replaceTop"
+                                                        : "pushView";
+    if (!callStack(function, view)) {
+        delete view;
+        answer.give(std::nullopt);
+        return;
+    }
+    QList<Entry> removed;
+    if (how == Placement::ReplaceAll)
+        removed = std::exchange(m_entries, {});
+    else if (replacesTop)
+        removed.append(m_entries.takeLast());
+    m_entries.append({view, answer});
+    retire(std::move(removed));
+}
+
+void QuickNavigator::closeTop(const ScreenResult &value) {
+    if (m_entries.size() <= 1) {
+        emit leaveRequested();
+        return;
+    }
+    if (!callStack("popTop"))
+        return;
+    const Entry top = m_entries.takeLast();
+    m_removedViews.append(top.view);
+    top.answer.give(value);
+}
+
+// Screens taken off by a replacement answer nothing, the top one first.
+void QuickNavigator::retire(QList<Entry> removed) {
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+        m_removedViews.append(it->view);
+        it->answer.give(std::nullopt);
+    }
+}
+
+bool QuickNavigator::callStack(const char *function, QQuickItem *view) {
+    const bool called =
+        view ? QMetaObject::invokeMethod(m_stack, function, Q_ARG(QVariant, QVariant::fromValue(view)))
+             : QMetaObject::invokeMethod(m_stack, function);
+    if (!called)
+        qCritical() << "The screen stack cannot" << function;
+    return called;
+}
+
+// A view leaving with an animation is still drawn until the stack is idle again.
+void QuickNavigator::deleteRemovedViews() {
+    if (m_moving || (m_stack && m_stack->property("busy").toBool()))
+        return;
+    for (const auto &view : std::exchange(m_removedViews, {}))
+        if (view)
+            view->deleteLater();
+}
+
+} // namespace tovira

@@ -1,0 +1,79 @@
+#pragma once
+#include "navigator.h"
+#include "quickAnswer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QString>
+#include <functional>
+
+class QQuickItem;
+
+namespace tovira {
+
+// Builds a screen: its view with its state. The navigator only places views on the stack.
+class ScreenFactory {
+public:
+    virtual ~ScreenFactory() = default;
+    // The view (owning its state), or nullptr with `error` saying why the screen cannot be built.
+    virtual QQuickItem *createScreen(ScreenId id, const QVariantMap &args, QString &error) = 0;
+};
+
+// The navigator of the running program, over the screen stack of the main window (a StackView
+// offering the functions pushView, replaceTop, replaceAll and popTop, see common/ScreenStack.qml).
+// A screen that leaves the stack answers its pusher: with its value when it closed itself, with
+// nothing when the user went back or another screen took its place. Its view and state are
+// deleted once the stack's transition is over.
+class QuickNavigator final : public QObject, public Navigator {
+    Q_OBJECT
+public:
+    explicit QuickNavigator(QObject *parent = nullptr);
+    ~QuickNavigator() override;
+
+    // Until attached, every move fails with a message.
+    void attach(QQuickItem *stack, ScreenFactory &factory);
+
+    QCoro::Task<ScreenResult> push(ScreenId id, QVariantMap args = {}) override;
+    void replace(ScreenId id, QVariantMap args = {}) override;
+    void replaceAll(ScreenId id, QVariantMap args = {}) override;
+    // Closing the bottom screen leaves the application.
+    void pop(ScreenResult value = std::nullopt) override;
+
+    int depth() const { return int(m_entries.size()); }
+    QQuickItem *currentView() const;
+
+public slots:
+    // The back action (title bar arrow, Escape, the system back key): closes the top screen with
+    // nothing, and at the bottom of the stack leaves the application.
+    void back();
+
+signals:
+    void leaveRequested();
+
+private slots:
+    void deleteRemovedViews();
+
+private:
+    enum class Placement { Push, ReplaceTop, ReplaceAll };
+    struct Entry {
+        QPointer<QQuickItem> view;
+        QuickAnswer<ScreenResult> answer;
+    };
+
+    void run(std::function<void()> move);
+    void place(Placement how, ScreenId id, const QVariantMap &args, const QuickAnswer<ScreenResult> &answer);
+    void closeTop(const ScreenResult &value);
+    bool callStack(const char *function, QQuickItem *view = nullptr);
+    void retire(QList<Entry> removed);
+
+    QPointer<QQuickItem> m_stack;
+    ScreenFactory *m_factory = nullptr;
+    QList<Entry> m_entries;
+    QList<QPointer<QQuickItem>> m_removedViews;
+    QQueue<std::function<void()>> m_moves;
+    bool m_moving = false;
+};
+
+} // namespace tovira

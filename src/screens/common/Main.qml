@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tovira
+
+// The application window: the light theme and the stack of screens the navigator drives.
+ApplicationWindow {
+    id: window
+
+    // The back action of the Escape key and the system back key; the navigator answers it.
+    signal backRequested
+
+    objectName: "mainWindow"
+    title: "Tovira"
+    width: 400
+    height: 780
+    visible: true
+    color: "white"
+    Material.theme: Material.Light
+    Material.primary: "white"
+    Material.accent: Material.DeepOrange
+
+    ScreenStack {
+        objectName: "screenStack"
+        anchors.fill: parent
+        focus: true
+        Keys.onEscapePressed: window.backRequested()
+        Keys.onBackPressed: window.backRequested()
+    }
+}

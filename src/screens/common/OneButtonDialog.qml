@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// A message with one "ok" button. A tap outside does not close it; only the button and the
+// back action do.
+Dialog {
+    id: dialog
+
+    property string message
+
+    anchors.centerIn: parent
+    width: Math.min(parent.width - 48, 400)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    background: Rectangle {
+        color: "white"
+    }
+
+    contentItem: Label {
+        text: dialog.message
+        wrapMode: Text.Wrap
+        color: "black"
+    }
+
+    footer: DialogButtons {
+        Button {
+            objectName: "okButton"
+            text: "ok"
+            flat: true
+            highlighted: true
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+
+// The modal progress overlay: while `running`, a translucent grey with a spinner covers the
+// screen it is placed in, and the window takes no tap or key.
+Popup {
+    id: overlay
+
+    property bool running: false
+
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    visible: running
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    background: Rectangle {
+        color: "#66808080"
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: overlay.running
+    }
+}

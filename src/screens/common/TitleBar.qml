@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovira
+
+// The bar on top of a pushed screen: a back arrow and the title.
+ToolBar {
+    id: bar
+
+    property string title
+    // The screen whose back() the arrow calls; without one there is no arrow.
+    property ScreenState screen: null
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ToolButton {
+            objectName: "backButton"
+            visible: bar.screen !== null
+            text: "\u2190"
+            font.pixelSize: 24
+            onClicked: bar.screen.back()
+        }
+        Label {
+            Layout.fillWidth: true
+            leftPadding: bar.screen === null ? 16 : 0
+            text: bar.title
+            elide: Label.ElideRight
+            color: "black"
+            font.pixelSize: 20
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "appContext.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace tovira {
+
+// The part every screen state shares: the program's context and the way back.
+class ScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screen states are made by the navigator")
+public:
+    explicit ScreenState(AppContext &context, QObject *parent = nullptr);
+
+    AppContext &context() const { return m_context; }
+
+    // The title bar's back arrow: leaves the screen without an answer.
+    Q_INVOKABLE void back();
+
+signals:
+    // The state changed and the view redraws; the NOTIFY signal of the screens' properties.
+    void changed();
+
+private:
+    AppContext &m_context;
+};
+
+} // namespace tovira

@@ -1,0 +1,82 @@
+#include "selfTest.h"
+#include "config.h"
+#include "connectivity.h"
+#include "dialogs.h"
+#include "navigator.h"
+#include "preferences.h"
+#include "shell.h"
+#include "toviraApi.h"
+#include "urlLauncher.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <memory>
+
+namespace tovira {
+
+namespace {
+
+QStringList qmlWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+// QML reports binding and type errors as warnings that name the file.
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/qt/qml/Tovira/")))
+        qmlWarnings.append(message);
+    previousHandler(type, context, message);
+}
+
+QString checkDialog(QQmlEngine &engine, const QUrl &view, QQuickWindow *window) {
+    QQmlComponent component(&engine, view);
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}}));
+    return dialog ? QString() : component.errorString();
+}
+
+} // namespace
+
+int runSelfTest(QQmlEngine &engine, const ScreenRegistry &screens, const Settings &settings,
+                QTextStream &errors) {
+    previousHandler = qInstallMessageHandler(collectQmlWarnings);
+    QStringList failures;
+
+    Config config;
+    ToviraAPI api(settings);
+    MemoryPreferences preferences;
+    FakeConnectivity offline;
+    offline.type = ConnectionType::None;
+    RecordingUrlLauncher urlLauncher;
+    RecordingNavigator navigator;
+    RecordingDialogs dialogs;
+    AppContext context{config, api, settings, &preferences, offline, urlLauncher, navigator, dialogs};
+
+    Shell shell(engine);
+    QString error;
+    if (!shell.load(error)) {
+        failures.append(QStringLiteral("Main.qml: ") + error);
+    } else {
+        RegistryScreenFactory factory(engine, screens, context);
+        for (const ScreenId id : screens.ids()) {
+            std::unique_ptr<QQuickItem> view(factory.createScreen(id, {}, error));
+            if (!view)
+                failures.append(screenName(id) + QStringLiteral(": ") + error);
+        }
+        for (const QUrl &dialog : {oneButtonDialogView(), twoButtonDialogView()})
+            if (const QString dialogError = checkDialog(engine, dialog, shell.window());
+                !dialogError.isEmpty())
+                failures.append(dialog.fileName() + QStringLiteral(": ") + dialogError);
+    }
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previousHandler);
+
+    failures += qmlWarnings;
+    for (const QString &failure : failures)
+        errors << failure << '\n';
+    errors.flush();
+    return failures.isEmpty() ? 0 : 1;
+}
+
+} // namespace tovira

@@ -1,0 +1,15 @@
+#include "screens.h"
+
+#include "myHomePageState.h"
+
+namespace tovira {
+
+// One line a screen. A ScreenId without a line here cannot be opened: the navigator says so on
+// the console and stays where it is.
+ScreenRegistry productionScreens() {
+    ScreenRegistry screens;
+    screens.add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
+    return screens;
+}
+
+} // namespace tovira

@@ -1,0 +1,9 @@
+#pragma once
+#include "screenRegistry.h"
+
+namespace tovira {
+
+// Every screen of the program: its view and how its state is made.
+ScreenRegistry productionScreens();
+
+} // namespace tovira

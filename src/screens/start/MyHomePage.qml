@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+import Tovira
+
+// The start page: only the name, until start-up has chosen the first screen.
+Page {
+    id: page
+
+    required property MyHomePageState state
+
+    Label {
+        anchors.centerIn: parent
+        text: "Tovira"
+        color: "black"
+        font.pixelSize: 20
+    }
+
+    Component.onCompleted: page.state.start()
+}
