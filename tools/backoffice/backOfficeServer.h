@@ -1,0 +1,77 @@
+#pragma once
+#include "demoSeed.h"
+#include "failureSwitches.h"
+#include "outcome.h"
+#include "tokenCheck.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpSocket;
+class QUrlQuery;
+
+namespace tovira {
+
+struct Settings;
+
+namespace backoffice {
+
+class Database;
+class OperationTable;
+
+struct BackOfficeOptions {
+    QString databasePath = QStringLiteral(":memory:");
+    QByteArray secret; // the request-signing secret shared with the till; must not be empty
+    DemoAccounts demo;
+
+    // The secret and the demo account of the till's own settings.
+    static BackOfficeOptions fromSettings(const Settings &settings);
+};
+
+// The local back office: answers the till's signed GET requests on 127.0.0.1 from an SQLite database,
+// with switchable failures for testing the till's failure paths.
+class BackOfficeServer : public QObject {
+    Q_OBJECT
+public:
+    // Opens (and on first use seeds) the database. Throws std::runtime_error when that fails or the
+    // secret is empty.
+    explicit BackOfficeServer(BackOfficeOptions options, QObject *parent = nullptr);
+    ~BackOfficeServer() override;
+
+    // Listens on 127.0.0.1 only; port 0 takes a free port. Gives the port, or 0 on failure.
+    quint16 listen(quint16 port = 0);
+    // "http://127.0.0.1:<port>" once listening.
+    QUrl baseUrl() const;
+
+    // The next `times` answers of the operation ("users/account_login") fail this way.
+    void failNext(const QString &operation, Failure failure, int times = 1);
+    // Every answer of the operation fails this way until clearFailures().
+    void failAlways(const QString &operation, Failure failure);
+    void clearFailures();
+
+private:
+    struct HttpAnswer;
+    class HttpFront;
+
+    void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder, QTcpSocket *socket);
+    HttpAnswer answerFor(const QHttpServerRequest &request);
+    HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
+    HttpAnswer controlAnswer(const QHttpServerRequest &request);
+    Outcome runOperation(const QString &operation, const QUrlQuery &query);
+    void send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket);
+
+    TokenCheck m_tokenCheck;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<OperationTable> m_operations;
+    FailureSwitches m_failures;
+    std::unique_ptr<HttpFront> m_http;
+    quint16 m_port = 0;
+};
+
+} // namespace backoffice
+} // namespace tovira

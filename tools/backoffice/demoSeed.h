@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+namespace tovira::backoffice {
+
+class Database;
+
+// The accounts of the demo organisation. Both sign in with the same password, taken from the
+// settings, so the back office carries no password of its own.
+struct DemoAccounts {
+    QString cashierEmail; // works on the organisation's cash register
+    QString noCashEmail;  // signs in, but has no cash register
+    QString password;
+};
+
+// Fills a new database with one demo organisation: a point of sale and its cash register, payment
+// types (cash first, then one for each card-acquiring module), units, tax groups and the two accounts.
+void seedDemoData(const Database &db, const DemoAccounts &accounts);
+
+} // namespace tovira::backoffice

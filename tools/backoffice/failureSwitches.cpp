@@ -1,0 +1,40 @@
+#include "failureSwitches.h"
+
+namespace tovira::backoffice {
+
+std::optional<Failure> Failure::fromMode(const QString &mode, int delayMs) {
+    static const QHash<QString, Kind> kinds = {
+        {QStringLiteral("http500"), Kind::HttpError},
+        {QStringLiteral("error"), Kind::ErrorWithMessage},
+        {QStringLiteral("error-no-message"), Kind::ErrorWithoutMessage},
+        {QStringLiteral("not-json"), Kind::NotJson},
+        {QStringLiteral("delay"), Kind::Delay},
+    };
+    const auto it = kinds.constFind(mode);
+    if (it == kinds.cend())
+        return std::nullopt;
+    return Failure{*it, *it == Kind::Delay ? delayMs : 0};
+}
+
+void FailureSwitches::arm(const QString &operation, Failure failure, int times) {
+    if (times == 0)
+        m_armed.remove(operation);
+    else
+        m_armed.insert(operation, Armed{failure, times < 0 ? kAlways : times});
+}
+
+void FailureSwitches::clear() {
+    m_armed.clear();
+}
+
+std::optional<Failure> FailureSwitches::take(const QString &operation) {
+    const auto it = m_armed.find(operation);
+    if (it == m_armed.end())
+        return std::nullopt;
+    const Failure failure = it->failure;
+    if (it->remaining != kAlways && --it->remaining == 0)
+        m_armed.erase(it);
+    return failure;
+}
+
+} // namespace tovira::backoffice

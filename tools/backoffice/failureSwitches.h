@@ -1,0 +1,45 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace tovira::backoffice {
+
+// A made-up failure, so that the till's failure paths meet a real server.
+struct Failure {
+    enum class Kind {
+        HttpError,           // HTTP 500 with a body that looks like success
+        ErrorWithMessage,    // {"status":"error","message":...}
+        ErrorWithoutMessage, // {"status":"error"}
+        NotJson,             // HTTP 200 with an HTML page
+        Delay,               // the normal answer, delayMs later
+    };
+    Kind kind = Kind::HttpError;
+    int delayMs = 0;
+
+    static Failure delay(int ms) { return Failure{Kind::Delay, ms}; }
+    // From the control endpoint's "mode" (http500, error, error-no-message, not-json, delay).
+    static std::optional<Failure> fromMode(const QString &mode, int delayMs);
+};
+
+// Failures armed per operation path, each for a number of answers or for all of them.
+class FailureSwitches {
+public:
+    static constexpr int kAlways = -1;
+
+    // Arms the failure for the next `times` answers of the operation (negative: until cleared; 0 disarms),
+    // replacing whatever was armed for it.
+    void arm(const QString &operation, Failure failure, int times);
+    void clear();
+    // The failure for this answer of the operation, counting it down.
+    std::optional<Failure> take(const QString &operation);
+
+private:
+    struct Armed {
+        Failure failure;
+        int remaining;
+    };
+    QHash<QString, Armed> m_armed;
+};
+
+} // namespace tovira::backoffice

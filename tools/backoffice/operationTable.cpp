@@ -1,0 +1,20 @@
+#include "operationTable.h"
+
+namespace tovira::backoffice {
+
+void OperationTable::add(const QString &path, KeyRule keyRule, Handler handler) {
+    m_entries.insert_or_assign(path, Entry{keyRule, std::move(handler)});
+}
+
+const OperationTable::Entry *OperationTable::find(const QString &path) const {
+    const auto it = m_entries.find(path);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+OperationTable allOperations() {
+    OperationTable table;
+    addSessionOperations(table);
+    return table;
+}
+
+} // namespace tovira::backoffice
