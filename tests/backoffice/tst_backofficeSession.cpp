@@ -3,6 +3,7 @@
 #include "backOfficeServer.h"
 #include "backOfficeTestClient.h"
 
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -231,6 +232,26 @@ private slots:
         QVERIFY(m_till->obtainKey());
         const HttpResult answer = m_till->call(QStringLiteral("users/account_delete"), boost::json::object());
         QCOMPARE(answer.body, QByteArray(R"({"status":"error","message":"unknown operation"})"));
+    }
+
+    void requestsOutsideTheApi_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("post") << QByteArray("POST") << "/1.0/users/incert_users" << 405;
+        QTest::newRow("other version") << QByteArray("GET") << "/2.0/users/incert_users" << 404;
+        QTest::newRow("root") << QByteArray("GET") << "/" << 404;
+    }
+    void requestsOutsideTheApi() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QNetworkRequest request(m_server->baseUrl().resolved(QUrl(path)));
+        std::unique_ptr<QNetworkReply> reply(
+            m_till->network().sendCustomRequest(request, verb, QByteArray("{}")));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
     }
 
     void passwordsAndKeysAreNotStoredInTheClear() {

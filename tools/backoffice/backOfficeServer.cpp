@@ -108,8 +108,7 @@ const QByteArray &requiredSecret(const QByteArray &secret) {
 
 std::unique_ptr<Database> openDatabase(const BackOfficeOptions &options) {
     auto db = std::make_unique<Database>(options.databasePath);
-    if (db->isNew())
-        seedDemoData(*db, options.demo);
+    seedDemoDataIfEmpty(*db, options.demo);
     return db;
 }
 

@@ -41,7 +41,6 @@ Database::Database(const QString &path) {
     if (!db.open())
         fail(QStringLiteral("cannot open %1").arg(path), db.lastError());
     run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    m_isNew = schemaVersion(*this) == 0;
     migrate(*this);
 }
 

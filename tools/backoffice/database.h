@@ -22,9 +22,6 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // True when this open created the schema from nothing (the database needs its seed).
-    bool isNew() const { return m_isNew; }
-
     // Runs one statement with its values bound in order; throws DatabaseError on failure.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
 
@@ -46,7 +43,6 @@ private:
     };
 
     Connection m_connection;
-    bool m_isNew = false;
 };
 
 } // namespace tovira::backoffice

@@ -104,7 +104,10 @@ void addAccount(const Database &db, qint64 orgId, const AccountSeed &account, co
 
 } // namespace
 
-void seedDemoData(const Database &db, const DemoAccounts &accounts) {
+void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts) {
+    // Checked rather than tied to the schema's creation, so a seed that failed halfway is retried.
+    if (db.run(QStringLiteral("SELECT 1 FROM organisations LIMIT 1")).next())
+        return;
     db.inTransaction([&] {
         const qint64 orgId = insert(db, QStringLiteral("INSERT INTO organisations (name, tin) VALUES (?, ?)"),
                                     {QStringLiteral("ТОВ «Товіра Демо»"), QStringLiteral("41234567")});

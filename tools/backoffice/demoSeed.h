@@ -13,8 +13,9 @@ struct DemoAccounts {
     QString password;
 };
 
-// Fills a new database with one demo organisation: a point of sale and its cash register, payment
-// types (cash first, then one for each card-acquiring module), units, tax groups and the two accounts.
-void seedDemoData(const Database &db, const DemoAccounts &accounts);
+// Fills a database that holds no organisation yet with one demo organisation: a point of sale and its cash
+// register, payment types (cash first, then one for each card-acquiring module), units, tax groups and the
+// two accounts.
+void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts);
 
 } // namespace tovira::backoffice
