@@ -1,0 +1,50 @@
+#pragma once
+#include "catalogue.h"
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <string_view>
+
+namespace tovira {
+
+// Receives the products of a "catalog/catalog" answer, in the answer's order.
+class ProductSink {
+public:
+    virtual ~ProductSink() = default;
+    // Forget what was received so far: of several "data" members the last one counts, as in the
+    // parsed tree.
+    virtual void restart() = 0;
+    virtual void add(Product &&product) = 0;
+};
+
+// What decoding an answer found.
+struct ProductsDecoding {
+    enum class Outcome {
+        Read,        // the products went to the sink
+        NotJson,     // the bytes are not one JSON document
+        NotAnObject, // a JSON document, but not an object
+        Unreadable,  // an object whose "data" cannot be read as products
+    };
+    Outcome outcome = Outcome::NotJson;
+    bool statusOk = false; // the answer's "status" is the text "ok"
+    QString error;         // why, for NotJson and Unreadable
+
+    bool read() const { return outcome == Outcome::Read; }
+};
+
+// Reads the goods of a whole "catalog/catalog" answer (UTF-8 JSON) straight from the parser's
+// events, without building the tree: a large catalogue is read several times faster and in a
+// fraction of the memory. The rules, the products and the messages are exactly those of
+// Products::fromJson on the parsed answer: a text field takes a text, null or nothing; any other
+// kind spoils the whole list, the first offending key in the record's reading order is named; of
+// repeated keys the last counts. Products reach `sink` as each one is complete, so the sink may
+// receive some before a later element turns out unreadable.
+ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, ProductSink &sink);
+
+// The answer's goods as a list, or nothing (and the reason in `*error`) when the answer is not a
+// JSON object or its "data" cannot be read. "status" is not looked at.
+std::optional<Products> decodeProducts(std::string_view answer, const QUrl &imageHost,
+                                       QString *error = nullptr);
+
+} // namespace tovira
