@@ -12,7 +12,11 @@ QUrl moduleFileUrl(const QString &path) {
 }
 
 void ScreenRegistry::add(ScreenId id, const QString &viewPath, StateFactory makeState) {
-    m_screens.insert_or_assign(id, Screen{moduleFileUrl(viewPath), std::move(makeState)});
+    add(id, moduleFileUrl(viewPath), std::move(makeState));
+}
+
+void ScreenRegistry::add(ScreenId id, const QUrl &view, StateFactory makeState) {
+    m_screens.insert_or_assign(id, Screen{view, std::move(makeState)});
 }
 
 const ScreenRegistry::Screen *ScreenRegistry::find(ScreenId id) const {

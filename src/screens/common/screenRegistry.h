@@ -41,7 +41,9 @@ public:
         StateFactory makeState;
     };
 
+    // `viewPath` is a file of the Tovira module, e.g. "start/MyHomePage.qml".
     void add(ScreenId id, const QString &viewPath, StateFactory makeState);
+    void add(ScreenId id, const QUrl &view, StateFactory makeState);
     const Screen *find(ScreenId id) const;
     QList<ScreenId> ids() const;
 

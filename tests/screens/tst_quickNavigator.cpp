@@ -1,0 +1,240 @@
+#include "appFixture.h"
+#include "myHomePageState.h"
+#include "shell.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ToviraPlugin)
+
+using namespace tovira;
+
+namespace {
+
+// The state of a stand-in screen: named by args["name"]; with args["then"] it replaces the whole
+// stack by that screen as soon as its view is built.
+class ProbeState : public QObject {
+    Q_OBJECT
+public:
+    ProbeState(AppContext &context, const QVariantMap &args)
+        : m_context(context)
+        , m_then(args.value("then")) {
+        setObjectName(args.value("name").toString());
+    }
+    Q_INVOKABLE void shown() {
+        if (m_then.isValid())
+            m_context.navigator.replaceAll(ScreenId(m_then.toInt()), {{"name", "next"}});
+    }
+
+private:
+    AppContext &m_context;
+    QVariant m_then;
+};
+
+QUrl testView() {
+    return QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/TestView.qml"));
+}
+
+} // namespace
+
+class TestQuickNavigator : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pushAnswersWithTheClosingValue();
+    void backAnswersNothing_data();
+    void backAnswersNothing();
+    void replacedScreensAnswerNothing();
+    void backAtTheBottomLeaves();
+    void unknownScreenFailsClearly();
+    void removedScreensAreDeleted();
+    void screenMayMoveOnWhileBeingBuilt();
+    void startPageRoutesThroughTheStack();
+
+private:
+    QString topName() const;
+    void open(ScreenId id, const QString &name);
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<ScreenRegistry> m_screens;
+    std::unique_ptr<AppContext> m_context;
+};
+
+void TestQuickNavigator::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_shell = std::make_unique<Shell>(*m_engine);
+    QString errors;
+    QVERIFY2(m_shell->load(errors), qPrintable(errors));
+    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+    m_screens = std::make_unique<ScreenRegistry>();
+    for (ScreenId id : {ScreenId::Start, ScreenId::Login})
+        m_screens->add(id, testView(), stateFactory<ProbeState>());
+    m_context = std::make_unique<AppContext>(m_app->withSeams(m_shell->navigator(), m_shell->dialogs()));
+    m_shell->attach(*m_screens, *m_context);
+}
+
+void TestQuickNavigator::cleanup() {
+    m_shell.reset();
+    m_context.reset();
+    m_screens.reset();
+    m_engine.reset();
+    m_app.reset();
+}
+
+QString TestQuickNavigator::topName() const {
+    QQuickItem *view = m_shell->navigator().currentView();
+    return view ? view->objectName() : QString();
+}
+
+void TestQuickNavigator::open(ScreenId id, const QString &name) {
+    m_shell->navigator().replaceAll(id, {{"name", name}});
+}
+
+void TestQuickNavigator::pushAnswersWithTheClosingValue() {
+    auto &navigator = m_shell->navigator();
+    open(ScreenId::Start, "home");
+    auto answer = navigator.push(ScreenId::Login, {{"name", "keypad"}});
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(topName(), "view-keypad");
+    QVERIFY(!answer.isReady());
+
+    navigator.pop(QVariant("12.50"));
+
+    QVERIFY(answer.isReady());
+    QCOMPARE(QCoro::waitFor(answer), ScreenResult(QVariant("12.50")));
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(topName(), "view-home");
+}
+
+void TestQuickNavigator::backAnswersNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("back action") << "back";
+    QTest::newRow("Escape key") << "escape";
+    QTest::newRow("system back key") << "system back";
+}
+
+void TestQuickNavigator::backAnswersNothing() {
+    QFETCH(QString, how);
+    auto &navigator = m_shell->navigator();
+    open(ScreenId::Start, "home");
+    auto answer = navigator.push(ScreenId::Login, {{"name", "form"}});
+    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+
+    if (how == "back")
+        navigator.back();
+    else
+        QTest::keyClick(m_shell->window(), how == "escape" ? Qt::Key_Escape : Qt::Key_Back);
+
+    QVERIFY(answer.isReady());
+    QCOMPARE(QCoro::waitFor(answer), ScreenResult());
+    QCOMPARE(topName(), "view-home");
+}
+
+void TestQuickNavigator::replacedScreensAnswerNothing() {
+    auto &navigator = m_shell->navigator();
+    open(ScreenId::Start, "home");
+    auto payment = navigator.push(ScreenId::Login, {{"name", "payment"}});
+    navigator.replace(ScreenId::Login, {{"name", "complete"}});
+
+    QVERIFY(payment.isReady());
+    QCOMPARE(QCoro::waitFor(payment), ScreenResult());
+    QCOMPARE(navigator.depth(), 2);
+    QCOMPARE(topName(), "view-complete");
+
+    auto cart = navigator.push(ScreenId::Login, {{"name", "cart"}});
+    auto keypad = navigator.push(ScreenId::Login, {{"name", "keypad"}});
+    navigator.replaceAll(ScreenId::Start, {{"name", "dashboard"}});
+
+    QVERIFY(cart.isReady() && keypad.isReady());
+    QCOMPARE(QCoro::waitFor(cart), ScreenResult());
+    QCOMPARE(QCoro::waitFor(keypad), ScreenResult());
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(topName(), "view-dashboard");
+    QTRY_COMPARE(m_shell->stack()->property("depth").toInt(), 1);
+}
+
+void TestQuickNavigator::backAtTheBottomLeaves() {
+    auto &navigator = m_shell->navigator();
+    QSignalSpy leave(&navigator, &QuickNavigator::leaveRequested);
+    open(ScreenId::Start, "dashboard");
+
+    navigator.back();
+    QTest::keyClick(m_shell->window(), Qt::Key_Escape);
+
+    QCOMPARE(leave.size(), 2);
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(topName(), "view-dashboard");
+}
+
+void TestQuickNavigator::unknownScreenFailsClearly() {
+    auto &navigator = m_shell->navigator();
+    open(ScreenId::Start, "home");
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot open DashBoardActivity"));
+    auto answer = navigator.push(ScreenId::DashBoard);
+    QVERIFY(answer.isReady());
+    QCOMPARE(QCoro::waitFor(answer), ScreenResult());
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot open DashBoardActivity"));
+    navigator.replaceAll(ScreenId::DashBoard, {{"reload", true}});
+
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(topName(), "view-home");
+}
+
+void TestQuickNavigator::removedScreensAreDeleted() {
+    auto &navigator = m_shell->navigator();
+    open(ScreenId::Start, "home");
+    navigator.push(ScreenId::Login, {{"name", "popped"}});
+    QPointer<QQuickItem> popped = navigator.currentView();
+    QPointer<QObject> poppedState = popped->property("state").value<QObject *>();
+    navigator.push(ScreenId::Login, {{"name", "replaced"}});
+    QPointer<QQuickItem> replaced = navigator.currentView();
+    QVERIFY(popped && poppedState && replaced);
+
+    navigator.replace(ScreenId::Login, {{"name", "top"}});
+    navigator.back();
+    navigator.back();
+
+    QTRY_VERIFY(!popped && !poppedState && !replaced);
+    QCOMPARE(topName(), "view-home");
+}
+
+void TestQuickNavigator::screenMayMoveOnWhileBeingBuilt() {
+    auto &navigator = m_shell->navigator();
+    navigator.replaceAll(ScreenId::Start, {{"name", "start"}, {"then", int(ScreenId::Login)}});
+
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(topName(), "view-next");
+    QTRY_COMPARE(m_shell->stack()->property("depth").toInt(), 1);
+    QTRY_COMPARE(m_shell->stack()->property("currentItem").value<QQuickItem *>(), navigator.currentView());
+}
+
+// The real start page, with a stored user, replaces itself by the dashboard as soon as it is shown.
+void TestQuickNavigator::startPageRoutesThroughTheStack() {
+    m_screens->add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
+    m_screens->add(ScreenId::DashBoard, testView(), [](AppContext &context, const QVariantMap &args) {
+        return new ProbeState(context, {{"name", args.value("reload").toBool() ? "reloading" : "cached"}});
+    });
+    m_app->preferences.values.insert("username", "kasa@shop.ua");
+
+    m_shell->navigator().replaceAll(ScreenId::Start);
+
+    QCOMPARE(topName(), "view-reloading");
+    QCOMPARE(m_app->config.prefs, &m_app->preferences);
+}
+
+QTEST_MAIN(TestQuickNavigator)
+#include "tst_quickNavigator.moc"
