@@ -31,8 +31,8 @@ class CartDiscounts {
 public:
     explicit CartDiscounts(Config &config);
 
-    // The check's discount: the sum of the line discounts after every operation except `setDiscount`,
-    // which leaves the amount it spread here until `discountTotal` runs.
+    // The check's discount: the sum of the line discounts, except right after a check discount (set,
+    // answered or brought by a customer), which leaves the amount it spread until `discountTotal` runs.
     double discount() const { return discount_; }
     // Kind and figure of the last check or line discount entered: the defaults of the entry screens.
     bool discountIsPercent() const { return discountIsPercent_; }
@@ -54,6 +54,7 @@ public:
     // No discount at all; the defaults go back to percent and an empty figure.
     void clearDiscount();
 
+    // The entry screens answer lists of bool and QString items; any other shape is Ignored.
     // Answer of the check discount screen: [percent flag, figure] or empty (its delete icon).
     DiscountOutcome applyCheckDiscountAnswer(const QVariantList &answer);
     // Answer of the line discount screen opened for `code`: [code, percent flag, figure] or empty
@@ -69,8 +70,9 @@ public:
     // Sets the quantity of a line still in the cart (false when it is gone) and runs `quantityChanged`.
     bool setQuantity(const QString &code, const QString &quantity);
     // After a quantity changed: a check discount entered on this screen is spread again, same kind
-    // and figure, over the new subtotal, so no line keeps a share cut for another quantity. Without
-    // one, line discounts that no longer fit below their line sum become 0.
+    // and figure (the figure as entered, also after a line was removed), over the new subtotal, so no
+    // line keeps a share cut for another quantity. Without one, line discounts that no longer fit
+    // below their line sum become 0.
     void quantityChanged();
 
     // The figures handed to payment, taken afresh.
