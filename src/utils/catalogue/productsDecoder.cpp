@@ -317,7 +317,8 @@ private:
         const auto &slot = m_keys.slot(m_slot);
         m_badKinds[std::size_t(m_slot)] = noFault;
         if (slot.member)
-            m_product.*slot.member = slot.shared ? m_texts.shared(value) : m_texts.exact(value);
+            m_product.*slot.member =
+                slot.shared ? m_texts.shared(value, std::size_t(m_slot)) : m_texts.exact(value);
         else if (m_slot == m_keys.imageSlot())
             m_product.image = imageAddress(value);
     }
