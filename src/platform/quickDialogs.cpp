@@ -7,32 +7,39 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <functional>
+#include <utility>
 
 namespace tovira {
 
 namespace {
 
-// Hears a popup's closed() signal, which QML declares, and lets the popup go afterwards.
+// Hears a popup's closed() signal, which QML declares, reports the popup's answer once and lets
+// the popup go. A popup deleted while open (the window closing) answers false.
 class ClosedWatcher final : public QObject {
     Q_OBJECT
 public:
-    ClosedWatcher(QObject *popup, std::function<void(QObject *)> onClosed)
+    ClosedWatcher(QObject *popup, std::function<void(bool)> report)
         : QObject(popup)
-        , m_onClosed(std::move(onClosed)) {
+        , m_report(std::move(report)) {
         connect(popup, SIGNAL(closed()), this, SLOT(closed()));
     }
+    ~ClosedWatcher() override { report(false); }
 
 private slots:
     void closed() {
         QObject *popup = parent();
         disconnect(popup, nullptr, this, nullptr);
-        if (m_onClosed)
-            m_onClosed(popup);
+        report(popup->property("answer").toBool());
         popup->deleteLater();
     }
 
 private:
-    std::function<void(QObject *)> m_onClosed;
+    void report(bool answer) {
+        if (auto report = std::exchange(m_report, nullptr))
+            report(answer);
+    }
+
+    std::function<void(bool)> m_report;
 };
 
 } // namespace
@@ -57,8 +64,7 @@ QCoro::Task<bool> QuickDialogs::twoButton(QObject *, QString title, QString mess
     if (!dialog)
         co_return false;
     const QuickAnswer<bool> answer;
-    new ClosedWatcher(dialog,
-                      [answer](QObject *closed) { answer.give(closed->property("answer").toBool()); });
+    new ClosedWatcher(dialog, [answer](bool yes) { answer.give(yes); });
     co_return co_await answer;
 }
 

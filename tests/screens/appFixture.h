@@ -9,12 +9,26 @@
 #include "toviraApi.h"
 #include "urlLauncher.h"
 
+#include <utility>
+
 namespace tovira {
 
 // A fresh program context over the test doubles, one per test case. `context` records
 // navigation and dialogs; withSeams() gives one that uses the real navigator and dialogs.
 struct AppFixture {
-    Settings settings = Settings::compiledDefaults();
+    explicit AppFixture(Settings fixtureSettings = offlineSettings())
+        : settings(std::move(fixtureSettings)) {}
+
+    // The compiled settings with every host on a closed loopback port: nothing leaves the machine.
+    static Settings offlineSettings() {
+        Settings offline = Settings::compiledDefaults();
+        const QUrl closed(QStringLiteral("http://127.0.0.1:1"));
+        offline.apiBase = offline.cabinetUrl = offline.imageHost = offline.stockBase = offline.chatHost =
+            closed;
+        return offline;
+    }
+
+    Settings settings;
     Config config;
     ToviraAPI api{settings};
     MemoryPreferences preferences;

@@ -19,6 +19,8 @@ ApplicationWindow {
     Material.theme: Material.Light
     Material.primary: "white"
     Material.accent: Material.DeepOrange
+    // Texts show exactly as written: no capitals added to button labels.
+    font.capitalization: Font.MixedCase
 
     ScreenStack {
         objectName: "screenStack"

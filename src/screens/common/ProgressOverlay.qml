@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 
 // The modal progress overlay: while `running`, a translucent grey with a spinner covers the
-// screen it is placed in, and the window takes no tap or key.
+// window, which takes no tap or key.
 Popup {
     id: overlay
 
     property bool running: false
 
+    parent: Overlay.overlay
     x: 0
     y: 0
     width: parent ? parent.width : 0

@@ -11,6 +11,19 @@ ToolBar {
     // The screen whose back() the arrow calls; without one there is no arrow.
     property ScreenState screen: null
 
+    // White with a hairline below; the style's shadow needs shader effects.
+    background: Rectangle {
+        implicitHeight: 56
+        color: "white"
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: "#1f000000"
+        }
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0

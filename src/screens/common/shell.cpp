@@ -20,7 +20,10 @@ QUrl twoButtonDialogView() {
 Shell::Shell(QQmlEngine &engine)
     : m_engine(engine)
     , m_navigator(std::make_unique<QuickNavigator>())
-    , m_dialogs(std::make_unique<QuickDialogs>(oneButtonDialogView(), twoButtonDialogView())) {}
+    , m_dialogs(std::make_unique<QuickDialogs>(oneButtonDialogView(), twoButtonDialogView())) {
+    // Qt 6.4 does not look for modules under the resource prefix they are built into.
+    m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
 
 // Dialogs first, then the window; the views, owned by the navigator, go last, once the stack that
 // showed them has let them go.

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tovira
 
 // The start page: only the name, until start-up has chosen the first screen.
-Page {
+ScreenPage {
     id: page
 
     required property MyHomePageState state

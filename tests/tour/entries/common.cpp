@@ -1,0 +1,9 @@
+#include "tourEntry.h"
+
+namespace tovira {
+
+static const TourEntries entries{
+    {"common-components", [](TourStage &stage) { stage.showFile(TOUR_SOURCES "/CommonComponents.qml"); }},
+};
+
+} // namespace tovira

@@ -1,0 +1,57 @@
+#pragma once
+#include "appFixture.h"
+#include "screenId.h"
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <initializer_list>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace tovira {
+
+class Shell;
+
+// What an entry of the tour sets up before its picture is taken. Screens are shown on the real
+// main window with the real dialogs; their own moves go to app.navigator, which only records them.
+class TourStage {
+public:
+    TourStage(AppFixture &app, Shell &shell)
+        : app(app)
+        , m_shell(shell) {}
+
+    // The fixture the screens are built with: fill config, preferences and connectivity first.
+    AppFixture &app;
+
+    // Shows the screen as the only one on the stack and gives its state.
+    QObject *show(ScreenId id, const QVariantMap &args = {});
+    // Shows a QML file of the tests over the window, for components that are not screens.
+    QQuickItem *showFile(const QString &path);
+    // The dialogs over the window.
+    Dialogs &dialogs();
+    QQuickWindow *window() const;
+
+private:
+    Shell &m_shell;
+};
+
+// One picture: NAME.png and NAME.txt in the tour's folder.
+struct TourEntry {
+    QString name;
+    std::function<void(TourStage &)> stage;
+    QSize size{400, 780};
+};
+
+// A screen's entries, registered once at start-up; one file a screen under entries/:
+//     static const TourEntries entries{{"start", [](TourStage &s) { s.show(ScreenId::Start); }}};
+struct TourEntries {
+    TourEntries(std::initializer_list<TourEntry> entries);
+};
+
+const QList<TourEntry> &tourEntries();
+
+} // namespace tovira

@@ -1,0 +1,165 @@
+#include "screens.h"
+#include "shell.h"
+#include "tourEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+
+Q_IMPORT_QML_PLUGIN(ToviraPlugin)
+
+using namespace tovira;
+
+namespace {
+
+QStringList qmlWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/qt/qml/Tovira/")))
+        qmlWarnings.append(message);
+    previousHandler(type, context, message);
+}
+
+struct ShownText {
+    QPointF at;
+    QString text;
+};
+
+bool showsAnything(const QQuickItem *item) {
+    for (const QQuickItem *it = item; it; it = it->parentItem())
+        if (it->opacity() <= 0)
+            return false;
+    return item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+// Text, Label and the labels inside buttons are QQuickText; TextField and TextInput show their
+// displayText (dots for a password); TextArea is a QQuickTextEdit.
+QString textOf(const QQuickItem *item) {
+    if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+        return item->property("text").toString();
+    if (item->inherits("QQuickTextInput"))
+        return item->property("displayText").toString();
+    return {};
+}
+
+void collectTexts(QQuickItem *item, const QRectF &window, QList<ShownText> &texts) {
+    if (!showsAnything(item))
+        return;
+    const QRectF area = item->mapRectToScene(item->boundingRect());
+    const QString text = textOf(item).simplified();
+    if (!text.isEmpty() && area.intersects(window))
+        texts.append({area.topLeft(), text});
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, window, texts);
+}
+
+// Every text the window shows, one a line, top to bottom and left to right.
+QStringList shownTexts(QQuickWindow *window) {
+    QList<ShownText> texts;
+    collectTexts(window->contentItem(), QRectF(QPointF(), window->size()), texts);
+    std::stable_sort(texts.begin(), texts.end(), [](const ShownText &a, const ShownText &b) {
+        const int ay = qRound(a.at.y()), by = qRound(b.at.y());
+        return ay != by ? ay < by : a.at.x() < b.at.x();
+    });
+    QStringList lines;
+    for (const ShownText &shown : texts)
+        lines.append(shown.text);
+    return lines;
+}
+
+bool hasSeveralColours(const QImage &image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+void writeText(const QString &path, const QStringList &lines) {
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(lines.join('\n').toUtf8() + '\n');
+}
+
+} // namespace
+
+// Renders every entry of the tour on the real main window and writes NAME.png and NAME.txt into
+// the build folder's screens/ for people to look at. Fails when a screen warns from QML or shows
+// nothing.
+class TestScreenTour : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void render_data();
+    void render();
+    void cleanupTestCase();
+
+private:
+    QDir m_output;
+};
+
+void TestScreenTour::initTestCase() {
+    QVERIFY(!tourEntries().isEmpty());
+    m_output = QDir(QStringLiteral(TOUR_OUTPUT));
+    QVERIFY(m_output.mkpath("."));
+    previousHandler = qInstallMessageHandler(collectQmlWarnings);
+}
+
+void TestScreenTour::cleanupTestCase() {
+    qInstallMessageHandler(previousHandler);
+}
+
+void TestScreenTour::render_data() {
+    QTest::addColumn<int>("entry");
+    QStringList names;
+    for (const TourEntry &entry : tourEntries())
+        names.append(entry.name);
+    QVERIFY2(names.size() == QSet<QString>(names.cbegin(), names.cend()).size(), "tour names must be unique");
+    for (int i = 0; i < tourEntries().size(); ++i)
+        QTest::newRow(qPrintable(tourEntries()[i].name)) << i;
+}
+
+void TestScreenTour::render() {
+    QFETCH(int, entry);
+    const TourEntry &tour = tourEntries()[entry];
+    qmlWarnings.clear();
+
+    QQmlEngine engine;
+    AppFixture app;
+    Shell shell(engine);
+    QString errors;
+    QVERIFY2(shell.load(errors), qPrintable(errors));
+    QQuickWindow *window = shell.window();
+    window->resize(tour.size);
+    const ScreenRegistry screens = productionScreens();
+    AppContext context = app.withSeams(app.navigator, shell.dialogs());
+    shell.attach(screens, context);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    TourStage stage(app, shell);
+    tour.stage(stage);
+    // Let pushes, dialogs and layouts settle: animations here last at most a few hundred ms.
+    QTRY_VERIFY(!shell.stack()->property("busy").toBool());
+    QTest::qWait(500);
+
+    const QImage image = window->grabWindow();
+    const QStringList texts = shownTexts(window);
+    QVERIFY(image.save(m_output.filePath(tour.name + ".png")));
+    writeText(m_output.filePath(tour.name + ".txt"), texts);
+
+    QCOMPARE(image.size(), tour.size * window->devicePixelRatio());
+    QVERIFY2(hasSeveralColours(image), "the picture is blank");
+    QVERIFY2(!texts.isEmpty(), "the screen shows no text");
+    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join('\n')));
+}
+
+QTEST_MAIN(TestScreenTour)
+#include "tst_screenTour.moc"
