@@ -1,0 +1,306 @@
+#include "catalogueOperations.h"
+#include "consoleCapture.h"
+#include "jsonText.h"
+#include "scriptedHttpServer.h"
+#include "stockService.h"
+#include "toviraApi.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QStringEncoder>
+#include <QTest>
+#include <QUrlQuery>
+#include <zlib.h>
+
+using namespace tovira;
+using namespace tovira::test;
+
+namespace {
+
+// A client and a stock service pointed at one scripted server on a loopback port.
+struct Office {
+    ScriptedHttpServer server;
+    Settings settings = settingsFor(server);
+    ToviraAPI api{settings};
+    QNetworkAccessManager network;
+
+    static Settings settingsFor(const ScriptedHttpServer &server) {
+        Settings s = Settings::compiledDefaults();
+        s.apiBase = server.baseUrl();
+        s.stockBase = server.baseUrl();
+        s.imageHost = QUrl("https://img.shop.example");
+        s.secret = "t3stsecret0for0the0catalogue042";
+        s.stockTimeoutMs = 300;
+        return s;
+    }
+
+    // "q" of the n-th request, read from its token (the signature is the client's concern).
+    boost::json::value sentParams(qsizetype n) const {
+        const QByteArray token = server.requests().at(n).queryValue("j").toLatin1();
+        const QByteArray claims = QByteArray::fromBase64(
+            token.split('.').value(1), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        return json::parse(claims.toStdString())->as_object().at("q");
+    }
+
+    QStringList queryKeys(qsizetype n) const {
+        QStringList keys;
+        for (const auto &[key, value] : server.requests().at(n).query)
+            keys.append(key);
+        return keys;
+    }
+};
+
+QByteArray gzip(const QByteArray &data) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+ScriptedResponse gzipped(const QByteArray &body, int status = 200) {
+    ScriptedResponse response = ScriptedResponse::json(gzip(body), status);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    return response;
+}
+
+const QByteArray twoGoods = R"({"status":"ok","data":[
+    {"code":"17","name":"Хліб","barcode":"4820000000017","priceRetailUAH":"25.00","image":"p/17.jpg"},
+    {"code":"18","name":"Батон","categoryId":"2"}]})";
+
+const QByteArray stockMoves =
+    R"({"data":[{"quantity":"5","type":"1","sale_u_id":"","created_date_time":"2024-05-01 10:00"},
+    {"quantity":"1","type":"2","sale_u_id":"s-9","created_date_time":"2024-05-02 11:00"}]})";
+
+} // namespace
+
+class TestCatalogueOperations : public QObject {
+    Q_OBJECT
+private slots:
+    void productsAreReadOffTheUiThread() {
+        Office office;
+        office.server.enqueueJson(twoGoods);
+        const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
+        QVERIFY(products);
+        QCOMPARE(products->data.size(), 2);
+        QCOMPARE(products->data[0].image, std::optional<QString>("https://img.shop.example/p/17.jpg/200"));
+        QCOMPARE(office.server.requests().first().path, "/1.0/catalog/catalog");
+        QCOMPARE(office.sentParams(0), boost::json::value(boost::json::object()));
+    }
+
+    // A product cache with its index: order as received, a repeated code in the first one's place.
+    void productCatalogueIsReadyToSwapIn() {
+        Office office;
+        office.server.enqueueJson(
+            R"({"status":"ok","data":[{"code":"1","name":"Кава"},{"code":"2","name":"Чай"},
+            {"code":"1","name":"Кава мелена"}]})");
+        auto catalogue = QCoro::waitFor(getProductCatalogue(office.api, office.settings));
+        QVERIFY(catalogue);
+        QCOMPARE(catalogue->products.keys(), (QStringList{"1", "2"}));
+        QCOMPARE(catalogue->products.find("1")->name, "Кава мелена");
+        ProductCache shared = std::move(catalogue->products); // as the dashboard swaps it in
+        const auto rows = catalogue->index->filter(shared, u"", u"МЕЛЕНА");
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(catalogue->index->code(rows.front()), "1");
+    }
+
+    void failedReadsGiveNothing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<QString>("err");
+        QTest::addColumn<QString>("console");
+
+        const struct {
+            const char *name;
+        } operations[] = {{"getProducts"}, {"getProductCatalogue"}, {"getcategories"}, {"getCustomers"}};
+        for (const auto &[name] : operations) {
+            QTest::addRow("%s refused", name)
+                << name << ScriptedResponse::json(R"({"status":"error","message":"нема"})") << "api: нема"
+                << "error:";
+            QTest::addRow("%s HTTP 500", name) << name << ScriptedResponse::json("{}", 500) << "no response"
+                                               << "error:";
+            QTest::addRow("%s host gone", name) << name << ScriptedResponse::hangUp() << ""
+                                                << "error:";
+            QTest::addRow("%s not JSON", name) << name << ScriptedResponse::json("<html>") << ""
+                                               << "";
+        }
+        QTest::newRow("getProducts price a number")
+            << "getProducts" << ScriptedResponse::json(R"({"status":"ok","data":[{"priceRetailUAH":5}]})")
+            << ""
+            << "data[0].priceRetailUAH";
+        QTest::newRow("getProductCatalogue image a boolean")
+            << "getProductCatalogue" << ScriptedResponse::json(R"({"status":"ok","data":[{"image":true}]})")
+            << ""
+            << "data[0].image";
+        QTest::newRow("getcategories data an array")
+            << "getcategories" << ScriptedResponse::json(R"({"status":"ok","data":[{"id":"1"}]})") << ""
+            << "getcategories() error: unreadable";
+        QTest::newRow("getCustomers amount a number")
+            << "getCustomers" << ScriptedResponse::json(R"({"status":"ok","data":[{"amount":1}]})") << ""
+            << "getCustomers() error:";
+    }
+
+    void failedReadsGiveNothing() {
+        QFETCH(QString, operation);
+        QFETCH(ScriptedResponse, response);
+        QFETCH(QString, err);
+        QFETCH(QString, console);
+        Office office;
+        office.server.enqueue(response);
+        ConsoleCapture capture;
+        bool gotSomething = true;
+        if (operation == "getProducts")
+            gotSomething = QCoro::waitFor(getProducts(office.api, office.settings)).has_value();
+        else if (operation == "getProductCatalogue")
+            gotSomething = QCoro::waitFor(getProductCatalogue(office.api, office.settings)).has_value();
+        else if (operation == "getcategories")
+            gotSomething = QCoro::waitFor(getcategories(office.api)).has_value();
+        else
+            gotSomething = QCoro::waitFor(getCustomers(office.api)).has_value();
+        QVERIFY(!gotSomething);
+        QCOMPARE(office.api.err(), err);
+        if (!console.isEmpty())
+            QVERIFY2(capture.anyContains(console), qPrintable(capture.captured().join('\n')));
+    }
+
+    void categoriesAndCustomers() {
+        Office office;
+        office.server.enqueueJson(
+            R"({"status":"ok","data":{"7":{"id":"7","name":"Напої"},"3":{"id":"3","name":"Хліб"}}})");
+        office.server.enqueueJson(R"({"status":"ok","data":[{"id":"c1","name":"Олена","discount":"5"}]})");
+        const auto categories = QCoro::waitFor(getcategories(office.api));
+        const auto customers = QCoro::waitFor(getCustomers(office.api));
+        QVERIFY(categories && customers);
+        QCOMPARE(categories->data.size(), 2);
+        QCOMPARE(categories->data[0].name, "Напої");
+        QCOMPARE(customers->data.first().discount, "5");
+        QCOMPARE(office.server.requests()[0].path, "/1.0/catalog/categories");
+        QCOMPARE(office.server.requests()[1].path, "/1.0/clients/clients");
+    }
+
+    // What the product form gives is sent as is, an empty price as "0" included.
+    void updateSendsTheForm() {
+        Office office;
+        office.server.enqueueJson(R"({"status":"ok"})");
+        const boost::json::object form{{"code", "17"},      {"name", "Хліб"},    {"priceRetailUAH", "0"},
+                                       {"categoryId", "3"}, {"description", ""}, {"unitsCode", ""},
+                                       {"barcode", ""},     {"tax_group", ""},   {"code_uktzed", ""}};
+        QVERIFY(QCoro::waitFor(update(office.api, "catalog/product_update", form)));
+        QCOMPARE(office.server.requests().first().path, "/1.0/catalog/product_update");
+        const auto sent = office.sentParams(0).as_object();
+        QCOMPARE(sent.at("priceRetailUAH"), boost::json::value("0"));
+        QCOMPARE(sent.size(), form.size());
+        for (const auto &member : form)
+            QCOMPARE(sent.at(member.key()), member.value());
+    }
+
+    void updateRefusedOrUnreachable() {
+        Office office;
+        office.server.enqueueJson(R"({"status":"error","message":"duplicate barcode"})");
+        QVERIFY(!QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "x"}})));
+        QCOMPARE(office.api.err(), "api: duplicate barcode");
+        office.server.enqueue(ScriptedResponse::hangUp());
+        ConsoleCapture capture;
+        QVERIFY(!QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "y"}})));
+        QVERIFY(capture.anyContains("update() error:"));
+    }
+
+    // The stock service's answer counts whatever the HTTP status, with its headers and query.
+    void stockServiceReadsAnyStatus() {
+        Office office;
+        office.server.enqueueJson(stockMoves, 500);
+        OrderedMap<QString, QString> params{{"product_u_id", "7300003"}, {"limit", "20"}, {"offset", "0"}};
+        const auto stocks = QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517"));
+        QVERIFY(stocks);
+        QCOMPARE(stocks->data.size(), 2);
+        QCOMPARE(stocks->data[1].sale_u_id, "s-9");
+        const RecordedRequest &request = office.server.requests().first();
+        QCOMPARE(request.path, "/prod/productstock");
+        QCOMPARE(office.queryKeys(0),
+                 (QStringList{"product_u_id", "limit", "offset", "store_u_id", "status"}));
+        QCOMPARE(request.queryValue("store_u_id"), "517");
+        QCOMPARE(request.queryValue("status"), "1");
+        QCOMPARE(request.header("pkgname"), "com.drumvale.tovira");
+        QCOMPARE(request.header("Accept-Encoding"), "gzip");
+        QCOMPARE(params.keys(), office.queryKeys(0));
+    }
+
+    // The caller's map keeps the added keys; a second request sends each once, with the current org.
+    void secondStockRequestSendsKeysOnce() {
+        Office office;
+        office.server.enqueueJson(stockMoves);
+        office.server.enqueueJson(stockMoves);
+        OrderedMap<QString, QString> params{{"product_u_id", "1"}};
+        QVERIFY(QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517")));
+        QVERIFY(QCoro::waitFor(getProductStocks(office.network, office.settings, params, "900")));
+        QCOMPARE(office.queryKeys(1), (QStringList{"product_u_id", "store_u_id", "status"}));
+        QCOMPARE(office.server.requests()[1].queryValue("store_u_id"), "900");
+    }
+
+    void stockServiceFailures_data() {
+        QTest::addColumn<ScriptedResponse>("response");
+        ScriptedResponse damaged = gzipped(stockMoves);
+        damaged.body.chop(12);
+        QTest::newRow("silent past the limit") << ScriptedResponse::silentFor(3000);
+        QTest::newRow("unreachable") << ScriptedResponse::hangUp();
+        QTest::newRow("not JSON") << ScriptedResponse::json("<html>502</html>", 502);
+        QTest::newRow("JSON but not an object") << ScriptedResponse::json("[]");
+        QTest::newRow("unreadable record") << ScriptedResponse::json(R"({"data":[{"quantity":5}]})");
+        QTest::newRow("gzip cut short") << damaged;
+        QTest::newRow("said gzip, was not") << [] {
+            ScriptedResponse r = ScriptedResponse::json(stockMoves);
+            r.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+            return r;
+        }();
+    }
+
+    void stockServiceFailures() {
+        QFETCH(ScriptedResponse, response);
+        Office office;
+        office.server.enqueue(response);
+        office.api.err("untouched");
+        OrderedMap<QString, QString> params;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517")));
+        QVERIFY(clock.elapsed() < 2500); // the silent service is left after the limit, not waited out
+        QCOMPARE(office.api.err(), "untouched");
+    }
+
+    void gzipBodiesAreUnpacked() {
+        Office office;
+        office.server.enqueue(gzipped(stockMoves, 500));
+        office.server.enqueue(gzipped(R"({"data":[{"id":"1","amount":"-5"},{"id":"2"},{"id":"3"}]})"));
+        OrderedMap<QString, QString> params;
+        const auto stocks = QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517"));
+        QVERIFY(stocks);
+        QCOMPARE(stocks->data.size(), 2);
+        OrderedMap<QString, QString> customer{{"customer_u_id", "c1"}};
+        const auto amounts =
+            QCoro::waitFor(getCustomerAmounts(office.network, office.settings, customer, "517"));
+        QVERIFY(amounts);
+        QCOMPARE(amounts->data.size(), 3);
+        QCOMPARE(office.server.requests()[1].path, "/prod/customeramount");
+    }
+
+    // A body in another charset is read in it; without one, as ISO-8859-1.
+    void bodyCharset() {
+        Office office;
+        const QString text = QStringLiteral(R"({"data":[{"sale_u_id":"продаж"}]})");
+        office.server.enqueue(ScriptedResponse::typed(QStringEncoder("windows-1251").encode(text),
+                                                      "application/json; charset=windows-1251"));
+        OrderedMap<QString, QString> params;
+        const auto stocks = QCoro::waitFor(getProductStocks(office.network, office.settings, params, "1"));
+        QVERIFY(stocks);
+        QCOMPARE(stocks->data.first().sale_u_id, "продаж");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogueOperations)
+#include "tst_catalogueOperations.moc"
