@@ -1,3 +1,4 @@
+#include "qmlWarnings.h"
 #include "screens.h"
 #include "shell.h"
 #include "tourEntry.h"
@@ -11,21 +12,13 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
 using namespace tovira;
 
 namespace {
-
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/qt/qml/Tovira/")))
-        qmlWarnings.append(message);
-    previousHandler(type, context, message);
-}
 
 struct ShownText {
     QPointF at;
@@ -104,17 +97,18 @@ private slots:
 
 private:
     QDir m_output;
+    std::unique_ptr<QmlWarnings> m_warnings;
 };
 
 void TestScreenTour::initTestCase() {
     QVERIFY(!tourEntries().isEmpty());
     m_output = QDir(QStringLiteral(TOUR_OUTPUT));
     QVERIFY(m_output.mkpath("."));
-    previousHandler = qInstallMessageHandler(collectQmlWarnings);
+    m_warnings = std::make_unique<QmlWarnings>();
 }
 
 void TestScreenTour::cleanupTestCase() {
-    qInstallMessageHandler(previousHandler);
+    m_warnings.reset();
 }
 
 void TestScreenTour::render_data() {
@@ -130,7 +124,7 @@ void TestScreenTour::render_data() {
 void TestScreenTour::render() {
     QFETCH(int, entry);
     const TourEntry &tour = tourEntries()[entry];
-    qmlWarnings.clear();
+    m_warnings->clear();
 
     QQmlEngine engine;
     AppFixture app;
@@ -158,7 +152,7 @@ void TestScreenTour::render() {
     QCOMPARE(image.size(), tour.size * window->devicePixelRatio());
     QVERIFY2(hasSeveralColours(image), "the picture is blank");
     QVERIFY2(!texts.isEmpty(), "the screen shows no text");
-    QVERIFY2(qmlWarnings.isEmpty(), qPrintable(qmlWarnings.join('\n')));
+    QVERIFY2(m_warnings->messages().isEmpty(), qPrintable(m_warnings->messages().join('\n')));
 }
 
 QTEST_MAIN(TestScreenTour)

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "navigator.h"
 #include "preferences.h"
+#include "qmlWarnings.h"
 #include "shell.h"
 #include "toviraApi.h"
 #include "urlLauncher.h"
@@ -19,16 +20,6 @@ namespace tovira {
 
 namespace {
 
-QStringList qmlWarnings;
-QtMessageHandler previousHandler = nullptr;
-
-// QML reports binding and type errors as warnings that name the file.
-void collectQmlWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/qt/qml/Tovira/")))
-        qmlWarnings.append(message);
-    previousHandler(type, context, message);
-}
-
 QString checkDialog(QQmlEngine &engine, const QUrl &view, QQuickWindow *window) {
     QQmlComponent component(&engine, view);
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
@@ -40,7 +31,7 @@ QString checkDialog(QQmlEngine &engine, const QUrl &view, QQuickWindow *window) 
 
 int runSelfTest(QQmlEngine &engine, const ScreenRegistry &screens, const Settings &settings,
                 QTextStream &errors) {
-    previousHandler = qInstallMessageHandler(collectQmlWarnings);
+    const QmlWarnings qmlWarnings;
     QStringList failures;
 
     Config config;
@@ -70,9 +61,8 @@ int runSelfTest(QQmlEngine &engine, const ScreenRegistry &screens, const Setting
                 failures.append(dialog.fileName() + QStringLiteral(": ") + dialogError);
     }
     QCoreApplication::processEvents();
-    qInstallMessageHandler(previousHandler);
 
-    failures += qmlWarnings;
+    failures += qmlWarnings.messages();
     for (const QString &failure : failures)
         errors << failure << '\n';
     errors.flush();
