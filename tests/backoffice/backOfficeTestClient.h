@@ -52,6 +52,19 @@ struct HttpResult {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    QList<QNetworkReply::RawHeaderPair> headers;
+
+    QByteArray header(const QByteArray &name) const {
+        for (const auto &[key, value] : headers)
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        return {};
+    }
+    // The answer's JSON object (empty when the body is not one).
+    boost::json::object object() const {
+        const auto value = json();
+        return value.is_object() ? value.as_object() : boost::json::object();
+    }
 
     boost::json::value json() const {
         boost::json::error_code ec;
@@ -71,18 +84,24 @@ struct HttpResult {
     }
 };
 
-// Blocking GET; transferTimeoutMs 0 waits for as long as the answer takes.
-inline HttpResult httpGet(QNetworkAccessManager &network, const QUrl &url, int transferTimeoutMs = 0) {
-    QNetworkRequest request(url);
-    if (transferTimeoutMs > 0)
-        request.setTransferTimeout(transferTimeoutMs);
+// Blocking GET of a prepared request. A request that sets Accept-Encoding itself gets the body as sent.
+inline HttpResult httpGet(QNetworkAccessManager &network, const QNetworkRequest &request) {
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     return {reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll(),
+            reply->rawHeaderPairs()};
+}
+
+// Blocking GET; transferTimeoutMs 0 waits for as long as the answer takes.
+inline HttpResult httpGet(QNetworkAccessManager &network, const QUrl &url, int transferTimeoutMs = 0) {
+    QNetworkRequest request(url);
+    if (transferTimeoutMs > 0)
+        request.setTransferTimeout(transferTimeoutMs);
+    return httpGet(network, request);
 }
 
 inline QUrl operationUrl(const QUrl &base, const QString &operation, const QByteArray &token,
@@ -123,6 +142,11 @@ public:
                     transferTimeoutMs);
     }
     HttpResult user() { return call(QStringLiteral("users/get_user_by_token"), boost::json::object()); }
+
+    // Obtains a key and signs in; gives false when either was refused.
+    bool signIn(const QString &email, const QString &password) {
+        return obtainKey() && login(email, password).isOk();
+    }
     HttpResult logout() { return call(QStringLiteral("users/account_logout"), ""); }
 
     const std::optional<QString> &key() const { return m_key; }

@@ -1,5 +1,6 @@
 // The tovira-backoffice executable as the demo and out-of-process tests start it.
 #include "backOfficeTestClient.h"
+#include "pictureCheck.h"
 #include "settings.h"
 
 #include <QProcess>
@@ -30,6 +31,27 @@ private slots:
         QVERIFY(till.login(settings.demoEmail, settings.demoPassword).isOk());
         QVERIFY(till.user().isOk());
 
+        // --products adds that many generated goods to the demo shop.
+        const HttpResult catalogue = till.call(QStringLiteral("catalog/catalog"), boost::json::object());
+        QVERIFY(catalogue.isOk());
+        const boost::json::value answer = catalogue.json();
+        const auto &goods = answer.at("data").as_array();
+        const auto generated = std::count_if(goods.begin(), goods.end(), [](const boost::json::value &good) {
+            return QString::fromUtf8(good.at("name").as_string().c_str())
+                .contains(QStringLiteral(", партія "));
+        });
+        QCOMPARE(generated, 50);
+        QVERIFY(goods.size() >= 110);
+
+        // The executable draws the initials on product pictures, which takes a GUI application.
+        const QString image = QString::fromUtf8(goods.front().at("image").as_string().c_str());
+        const HttpResult picture =
+            httpGet(till.network(), base.resolved(QUrl(QLatin1Char('/') + image + "/200")));
+        QCOMPARE(picture.contentType, QByteArray("image/png"));
+        const QImage tile = QImage::fromData(picture.body, "PNG");
+        QCOMPARE(tile.size(), QSize(200, 200));
+        QVERIFY(whitePixels(tile) > 200);
+
         // The control page arms failures in the running process.
         const HttpResult armed = httpGet(
             till.network(),
@@ -42,12 +64,22 @@ private slots:
         QVERIFY(office.waitForFinished());
     }
 
+    void rejectsBadArguments_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("named");
+        QTest::newRow("port not a number") << QStringList{"--port", "not-a-port"} << QByteArray("--port");
+        QTest::newRow("negative products") << QStringList{"--products", "-5"} << QByteArray("--products");
+        QTest::newRow("products not a number")
+            << QStringList{"--products", "many"} << QByteArray("--products");
+    }
     void rejectsBadArguments() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, named);
         QProcess office;
-        office.start(executable(), {"--port", "not-a-port"});
+        office.start(executable(), arguments);
         QVERIFY(office.waitForFinished());
         QCOMPARE(office.exitCode(), 2);
-        QVERIFY(office.readAllStandardError().contains("--port"));
+        QVERIFY(office.readAllStandardError().contains(named));
     }
 };
 

@@ -99,4 +99,11 @@ std::optional<boost::json::object> userRecord(const Database &db, qint64 account
     return user;
 }
 
+std::optional<qint64> accountOrganisation(const Database &db, qint64 accountId) {
+    QSqlQuery query = db.run(QStringLiteral("SELECT org_id FROM accounts WHERE id = ?"), {accountId});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 } // namespace tovira::backoffice

@@ -12,4 +12,7 @@ class Database;
 // "paytypes" array, and "units" and "tax_groups" as objects keyed by id. Every value is a text.
 std::optional<boost::json::object> userRecord(const Database &db, qint64 accountId);
 
+// The organisation the account belongs to; nothing for an unknown account.
+std::optional<qint64> accountOrganisation(const Database &db, qint64 accountId);
+
 } // namespace tovira::backoffice

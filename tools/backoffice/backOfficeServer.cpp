@@ -1,9 +1,13 @@
 #include "backOfficeServer.h"
 
+#include "accountRecords.h"
 #include "authKeys.h"
 #include "database.h"
+#include "httpEncoding.h"
 #include "operationTable.h"
+#include "productPictures.h"
 #include "settings.h"
+#include "stockService.h"
 
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
@@ -23,9 +27,20 @@ using Status = QHttpServerResponder::StatusCode;
 namespace {
 
 const QString kApiPrefix = QStringLiteral("/1.0/");
+const QString kStockPrefix = QStringLiteral("/prod/");
+const QString kPicturePrefix = QStringLiteral("/img/");
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kTextType = QByteArrayLiteral("text/plain; charset=utf-8");
 const QByteArray kHtmlType = QByteArrayLiteral("text/html; charset=utf-8");
+const QByteArray kPngType = QByteArrayLiteral("image/png");
+
+// A request header by name, compared without regard to letter case as HTTP wants.
+QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name) {
+    for (const auto &[key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
 
 } // namespace
 
@@ -35,12 +50,13 @@ struct BackOfficeServer::HttpAnswer {
     QByteArray contentType = kJsonType;
     QByteArray body;
     int delayMs = 0;
+    QList<std::pair<QByteArray, QByteArray>> headers; // beside Content-Type and Content-Length
 
     static HttpAnswer envelope(const Outcome &outcome) {
-        return {Status::Ok, kJsonType, outcome.envelope(), 0};
+        return {Status::Ok, kJsonType, outcome.envelope(), 0, {}};
     }
     static HttpAnswer text(Status status, const QString &text) {
-        return {status, kTextType, text.toUtf8() + '\n', 0};
+        return {status, kTextType, text.toUtf8() + '\n', 0, {}};
     }
 };
 
@@ -108,7 +124,7 @@ const QByteArray &requiredSecret(const QByteArray &secret) {
 
 std::unique_ptr<Database> openDatabase(const BackOfficeOptions &options) {
     auto db = std::make_unique<Database>(options.databasePath);
-    seedDemoDataIfEmpty(*db, options.demo);
+    seedDemoDataIfEmpty(*db, options.demo, options.generatedProducts);
     return db;
 }
 
@@ -119,6 +135,8 @@ BackOfficeServer::BackOfficeServer(BackOfficeOptions options, QObject *parent)
     , m_tokenCheck(requiredSecret(options.secret))
     , m_db(openDatabase(options))
     , m_operations(std::make_unique<OperationTable>(allOperations()))
+    , m_stock(std::make_unique<StockService>(*m_db))
+    , m_pictures(std::make_unique<ProductPictures>(*m_db))
     , m_http(std::make_unique<HttpFront>(
           [this](const QHttpServerRequest &request, QHttpServerResponder &&responder, QTcpSocket *socket) {
               handle(request, std::move(responder), socket);
@@ -158,36 +176,92 @@ BackOfficeServer::HttpAnswer BackOfficeServer::answerFor(const QHttpServerReques
     const QString path = request.url().path();
     if (path.startsWith(QLatin1String("/control/")))
         return controlAnswer(request);
-    if (!path.startsWith(kApiPrefix))
-        return HttpAnswer::text(Status::NotFound, QStringLiteral("no such page"));
-    return operationAnswer(path.mid(kApiPrefix.size()), request.query());
+    if (path.startsWith(kApiPrefix)) {
+        const QString operation = path.mid(kApiPrefix.size());
+        return withFailures(operation, [&] { return operationAnswer(operation, request.query()); });
+    }
+    // The stock service's failures are armed under its paths ("prod/productstock").
+    if (path.startsWith(kStockPrefix))
+        return withFailures(path.mid(1), [&] { return stockAnswer(request); });
+    if (path.startsWith(kPicturePrefix))
+        return pictureAnswer(path);
+    return HttpAnswer::text(Status::NotFound, QStringLiteral("no such page"));
 }
 
 BackOfficeServer::HttpAnswer BackOfficeServer::operationAnswer(const QString &operation,
                                                                const QUrlQuery &query) {
-    const auto failure = m_failures.take(operation);
-    if (!failure || failure->kind == Failure::Kind::Delay) {
-        const Outcome outcome = runOperation(operation, query);
-        qCInfo(lcBackOffice).noquote()
-            << operation
-            << (outcome.isSuccess() ? QStringLiteral("ok") : QStringLiteral("error: ") + outcome.message());
-        HttpAnswer answer = HttpAnswer::envelope(outcome);
-        answer.delayMs = failure ? failure->delayMs : 0;
-        return answer;
+    const Outcome outcome = runOperation(operation, query);
+    qCInfo(lcBackOffice).noquote() << operation
+                                   << (outcome.isSuccess() ? QStringLiteral("ok")
+                                                           : QStringLiteral("error: ") + outcome.message());
+    return HttpAnswer::envelope(outcome);
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequest &request) {
+    const QString path = request.url().path().mid(kStockPrefix.size());
+    HttpAnswer answer;
+    try {
+        const PlainAnswer plain = m_stock->answer(path, request.query(), headerValue(request, "pkgname"));
+        answer = {Status(plain.httpStatus), kJsonType, plain.json, 0, {}};
+    } catch (const std::exception &error) {
+        qCWarning(lcBackOffice) << "stock service failed:" << error.what();
+        return {Status::InternalServerError,
+                kJsonType,
+                QByteArrayLiteral(R"({"error":"internal error of the stock service"})"),
+                0,
+                {}};
     }
-    qCInfo(lcBackOffice) << operation << "fails on purpose";
+    qCInfo(lcBackOffice).noquote() << "prod/" + path << int(answer.status);
+    answer.headers.emplaceBack("Vary", "Accept-Encoding");
+    if (acceptsGzip(headerValue(request, "Accept-Encoding"))) {
+        answer.body = gzip(answer.body);
+        answer.headers.emplaceBack("Content-Encoding", "gzip");
+    }
+    return answer;
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::pictureAnswer(const QString &path) {
+    const auto productId = ProductPictures::productOfPath(path);
+    if (!productId)
+        return HttpAnswer::text(
+            Status::NotFound,
+            QStringLiteral("pictures are at /img/<product id>/%1").arg(ProductPictures::kSize));
+    try {
+        const auto png = m_pictures->png(*productId);
+        if (!png)
+            return HttpAnswer::text(Status::NotFound, QStringLiteral("this product has no picture"));
+        return {Status::Ok, kPngType, *png, 0, {{"Cache-Control", "max-age=3600"}}};
+    } catch (const std::exception &error) {
+        qCWarning(lcBackOffice) << "picture failed:" << error.what();
+        return HttpAnswer::text(Status::InternalServerError,
+                                QStringLiteral("internal error of the back office"));
+    }
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
+                                                            const std::function<HttpAnswer()> &answer) {
+    const auto failure = m_failures.take(name);
+    if (!failure || failure->kind == Failure::Kind::Delay) {
+        HttpAnswer normal = answer();
+        normal.delayMs = failure ? failure->delayMs : 0;
+        return normal;
+    }
+    qCInfo(lcBackOffice) << name << "fails on purpose";
     switch (failure->kind) {
     case Failure::Kind::HttpError:
         // Looks like success, so a client that ignores the HTTP status is caught.
-        return {Status::InternalServerError, kJsonType, QByteArrayLiteral(R"({"status":"ok"})"), 0};
+        return {Status::InternalServerError, kJsonType, QByteArrayLiteral(R"({"status":"ok"})"), 0, {}};
     case Failure::Kind::ErrorWithMessage:
         return HttpAnswer::envelope(
             Outcome::refusal(QStringLiteral("Тимчасова помилка сервера (перевірка)")));
     case Failure::Kind::ErrorWithoutMessage:
-        return {Status::Ok, kJsonType, QByteArrayLiteral(R"({"status":"error"})"), 0};
+        return {Status::Ok, kJsonType, QByteArrayLiteral(R"({"status":"error"})"), 0, {}};
     case Failure::Kind::NotJson:
-        return {Status::Ok, kHtmlType,
-                QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>"), 0};
+        return {Status::Ok,
+                kHtmlType,
+                QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>"),
+                0,
+                {}};
     case Failure::Kind::Delay:
         break;
     }
@@ -208,19 +282,34 @@ Outcome BackOfficeServer::runOperation(const QString &operation, const QUrlQuery
     if (!claims)
         return Outcome::refusal(refusal);
     try {
-        QString key;
-        if (entry->keyRule == KeyRule::Required) {
-            if (!claims->authKey)
-                return Outcome::refusal(QStringLiteral("this operation needs an authorisation key"));
-            if (!AuthKeys(*m_db).isKnown(*claims->authKey))
-                return Outcome::refusal(QStringLiteral("unknown authorisation key"));
-            key = *claims->authKey;
-        }
-        return entry->handler(Call{*m_db, claims->q, key});
+        Call call{*m_db, claims->q, {}};
+        if (const auto refused = admit(*claims, entry->keyRule, call))
+            return *refused;
+        return entry->handler(call);
     } catch (const std::exception &error) {
         qCWarning(lcBackOffice) << operation << "failed:" << error.what();
         return Outcome::refusal(QStringLiteral("internal error of the back office"));
     }
+}
+
+std::optional<Outcome> BackOfficeServer::admit(const TokenClaims &claims, KeyRule rule, Call &call) const {
+    if (rule == KeyRule::NotNeeded)
+        return std::nullopt;
+    if (!claims.authKey)
+        return Outcome::refusal(QStringLiteral("this operation needs an authorisation key"));
+    const AuthKeys keys(*m_db);
+    if (!keys.isKnown(*claims.authKey))
+        return Outcome::refusal(QStringLiteral("unknown authorisation key"));
+    call.authKey = *claims.authKey;
+    if (rule == KeyRule::Required)
+        return std::nullopt;
+    const auto accountId = keys.signedInAccount(call.authKey);
+    const auto orgId = accountId ? accountOrganisation(*m_db, *accountId) : std::nullopt;
+    if (!orgId)
+        return Outcome::refusal(notSignedInRefusal());
+    call.accountId = *accountId;
+    call.orgId = *orgId;
+    return std::nullopt;
 }
 
 BackOfficeServer::HttpAnswer BackOfficeServer::controlAnswer(const QHttpServerRequest &request) {
@@ -247,7 +336,12 @@ BackOfficeServer::HttpAnswer BackOfficeServer::controlAnswer(const QHttpServerRe
 
 void BackOfficeServer::send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket) {
     const auto write = [](QHttpServerResponder &to, const HttpAnswer &what) {
-        to.write(what.body, what.contentType, what.status);
+        to.writeStatusLine(what.status);
+        to.writeHeader("Content-Type", what.contentType);
+        for (const auto &[name, value] : what.headers)
+            to.writeHeader(name, value);
+        to.writeHeader("Content-Length", QByteArray::number(what.body.size()));
+        to.writeBody(what.body);
     };
     if (answer.delayMs <= 0) {
         write(responder, answer);

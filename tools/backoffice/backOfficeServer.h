@@ -1,6 +1,7 @@
 #pragma once
 #include "demoSeed.h"
 #include "failureSwitches.h"
+#include "operationTable.h"
 #include "outcome.h"
 #include "tokenCheck.h"
 
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QHttpServerRequest;
@@ -22,19 +24,22 @@ struct Settings;
 namespace backoffice {
 
 class Database;
-class OperationTable;
+class ProductPictures;
+class StockService;
 
 struct BackOfficeOptions {
     QString databasePath = QStringLiteral(":memory:");
     QByteArray secret; // the request-signing secret shared with the till; must not be empty
     DemoAccounts demo;
+    int generatedProducts = 0; // goods generated beside the demo shop's own, for large catalogues
 
     // The secret and the demo account of the till's own settings.
     static BackOfficeOptions fromSettings(const Settings &settings);
 };
 
 // The local back office: answers the till's signed GET requests on 127.0.0.1 from an SQLite database,
-// with switchable failures for testing the till's failure paths.
+// serves the stock service ("/prod/...") and the product pictures ("/img/<id>/200") beside them, with
+// switchable failures for testing the till's failure paths.
 class BackOfficeServer : public QObject {
     Q_OBJECT
 public:
@@ -60,14 +65,22 @@ private:
 
     void handle(const QHttpServerRequest &request, QHttpServerResponder &&responder, QTcpSocket *socket);
     HttpAnswer answerFor(const QHttpServerRequest &request);
+    // The answer, or the failure armed for `name` in its place.
+    HttpAnswer withFailures(const QString &name, const std::function<HttpAnswer()> &answer);
     HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
+    HttpAnswer stockAnswer(const QHttpServerRequest &request);
+    HttpAnswer pictureAnswer(const QString &path);
     HttpAnswer controlAnswer(const QHttpServerRequest &request);
     Outcome runOperation(const QString &operation, const QUrlQuery &query);
+    // Checks the token's key against what the operation needs and fills in the caller; a refusal otherwise.
+    std::optional<Outcome> admit(const TokenClaims &claims, KeyRule rule, Call &call) const;
     void send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket);
 
     TokenCheck m_tokenCheck;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<OperationTable> m_operations;
+    std::unique_ptr<StockService> m_stock;
+    std::unique_ptr<ProductPictures> m_pictures;
     FailureSwitches m_failures;
     std::unique_ptr<HttpFront> m_http;
     quint16 m_port = 0;

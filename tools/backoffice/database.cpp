@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QAtomicInteger>
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace tovira::backoffice {
@@ -45,14 +46,45 @@ Database::Database(const QString &path) {
 }
 
 QSqlQuery Database::run(const QString &sql, const QVariantList &values) const {
+    Statement statement = prepare(sql);
+    statement.run(values);
+    return std::move(statement.m_query);
+}
+
+sqlite3 *Database::sqliteHandle() const {
+    // The Qt driver hands out its connection as a QVariant holding "sqlite3*".
+    const QVariant handle = m_connection.handle().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError("the database driver is not SQLite");
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+Database::Statement Database::prepare(const QString &sql) const {
     QSqlQuery query(m_connection.handle());
+    // Rows are read once, front to back; SQLite then need not keep them for going back.
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         fail(sql, query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        fail(sql, query.lastError());
-    return query;
+    return Statement(std::move(query));
+}
+
+namespace {
+
+// Qt binds a null QString as NULL; a text is never NULL here, only an invalid QVariant is.
+QVariant boundValue(const QVariant &value) {
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QStringLiteral("");
+    return value;
+}
+
+} // namespace
+
+QSqlQuery &Database::Statement::run(const QVariantList &values) {
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, boundValue(values[i]));
+    if (!m_query.exec())
+        fail(m_query.lastQuery(), m_query.lastError());
+    return m_query;
 }
 
 void Database::inTransaction(const std::function<void()> &work) const {

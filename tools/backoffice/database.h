@@ -6,6 +6,8 @@
 #include <functional>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace tovira::backoffice {
 
 // A failed statement. The server answers such a request with a generic error and logs the reason.
@@ -22,11 +24,29 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Runs one statement with its values bound in order; throws DatabaseError on failure.
+    // Runs one statement with its values bound in order; throws DatabaseError on failure. An invalid
+    // QVariant binds NULL; a QString, even a null one, binds a text.
     QSqlQuery run(const QString &sql, const QVariantList &values = {}) const;
 
     // Runs work inside a transaction: committed when it returns, rolled back when it throws.
     void inTransaction(const std::function<void()> &work) const;
+
+    // The SQLite connection itself, for readers that write answers straight from its UTF-8 text.
+    sqlite3 *sqliteHandle() const;
+
+    // One statement prepared once and run many times (bulk seeding).
+    class Statement {
+    public:
+        // Runs the statement with its values bound in order; throws DatabaseError on failure.
+        QSqlQuery &run(const QVariantList &values);
+
+    private:
+        friend class Database;
+        explicit Statement(QSqlQuery query)
+            : m_query(std::move(query)) {}
+        QSqlQuery m_query;
+    };
+    Statement prepare(const QString &sql) const;
 
 private:
     // Owns the registration of the named connection, so a constructor that throws leaves none behind.

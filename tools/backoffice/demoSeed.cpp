@@ -1,6 +1,7 @@
 #include "demoSeed.h"
 
 #include "database.h"
+#include "demoShop.h"
 #include "passwords.h"
 
 #include <QSqlQuery>
@@ -31,9 +32,10 @@ const PaymentTypeSeed kPaymentTypes[] = {
 struct UnitSeed {
     const char *code;
     const char *name;
+    const char *isWeight;
 };
 
-const UnitSeed kUnits[] = {{"2009", "шт"}, {"0301", "кг"}};
+const UnitSeed kUnits[] = {{"2009", "шт", "0"}, {"0301", "кг", "1"}};
 
 struct TaxGroupSeed {
     const char *name;
@@ -60,8 +62,11 @@ void addPaymentTypes(const Database &db, qint64 orgId) {
 
 void addUnitsAndTaxGroups(const Database &db, qint64 orgId) {
     for (const auto &unit : kUnits)
-        insert(db, QStringLiteral("INSERT INTO units (org_id, units_code, units_name) VALUES (?, ?, ?)"),
-               {orgId, QString::fromUtf8(unit.code), QString::fromUtf8(unit.name)});
+        insert(db,
+               QStringLiteral(
+                   "INSERT INTO units (org_id, units_code, units_name, is_weight) VALUES (?, ?, ?, ?)"),
+               {orgId, QString::fromUtf8(unit.code), QString::fromUtf8(unit.name),
+                QString::fromUtf8(unit.isWeight)});
     for (const auto &group : kTaxGroups)
         insert(db,
                QStringLiteral("INSERT INTO tax_groups (org_id, group_name, tax_letters, tax_prc, excise_prc)"
@@ -94,17 +99,18 @@ struct AccountSeed {
     QVariant terminalId; // null: the user has no cash register
 };
 
-void addAccount(const Database &db, qint64 orgId, const AccountSeed &account, const QString &password) {
-    insert(db,
-           QStringLiteral("INSERT INTO accounts (org_id, email, password, name, sname, cashiername, tin,"
-                          " current_terminal_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-           {orgId, account.email, hashPassword(password), account.name, account.sname, account.cashiername,
-            account.tin, account.terminalId});
+qint64 addAccount(const Database &db, qint64 orgId, const AccountSeed &account, const QString &password) {
+    return insert(
+        db,
+        QStringLiteral("INSERT INTO accounts (org_id, email, password, name, sname, cashiername, tin,"
+                       " current_terminal_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {orgId, account.email, hashPassword(password), account.name, account.sname, account.cashiername,
+         account.tin, account.terminalId});
 }
 
 } // namespace
 
-void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts) {
+void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts, int generatedProducts) {
     // Checked rather than tied to the schema's creation, so a seed that failed halfway is retried.
     if (db.run(QStringLiteral("SELECT 1 FROM organisations LIMIT 1")).next())
         return;
@@ -114,15 +120,18 @@ void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts) {
         addPaymentTypes(db, orgId);
         addUnitsAndTaxGroups(db, orgId);
         const qint64 terminalId = addCashRegister(db, orgId);
-        addAccount(db, orgId,
-                   {accounts.cashierEmail, QStringLiteral("Олена"), QStringLiteral("Коваль"),
-                    QStringLiteral("Олена Коваль"), QStringLiteral("3012345678"), terminalId},
-                   accounts.password);
+        const qint64 cashierId =
+            addAccount(db, orgId,
+                       {accounts.cashierEmail, QStringLiteral("Олена"), QStringLiteral("Коваль"),
+                        QStringLiteral("Олена Коваль"), QStringLiteral("3012345678"), terminalId},
+                       accounts.password);
         // No cashier name either: the till then shows the first name and surname.
         addAccount(db, orgId,
                    {accounts.noCashEmail, QStringLiteral("Іван"), QStringLiteral("Петренко"),
                     QStringLiteral(""), QStringLiteral("3087654321"), QVariant()},
                    accounts.password);
+        seedDemoShop(db, orgId, cashierId);
+        seedGeneratedProducts(db, orgId, cashierId, generatedProducts);
     });
 }
 

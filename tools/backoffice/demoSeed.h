@@ -14,8 +14,8 @@ struct DemoAccounts {
 };
 
 // Fills a database that holds no organisation yet with one demo organisation: a point of sale and its cash
-// register, payment types (cash first, then one for each card-acquiring module), units, tax groups and the
-// two accounts.
-void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts);
+// register, payment types (cash first, then one for each card-acquiring module), units, tax groups, the
+// two accounts and the demo shop (demoShop.h) with `generatedProducts` generated goods beside its own.
+void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts, int generatedProducts = 0);
 
 } // namespace tovira::backoffice

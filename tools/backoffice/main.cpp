@@ -3,7 +3,8 @@
 #include "settings.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 
@@ -14,12 +15,15 @@ namespace {
 
 constexpr quint16 kDefaultPort = 8765;
 
+constexpr int kMostGeneratedProducts = 10'000'000;
+
 struct Arguments {
     quint16 port = kDefaultPort;
     QString databasePath;
+    int generatedProducts = 0;
 };
 
-std::optional<Arguments> parseArguments(const QCoreApplication &app, QString *error) {
+std::optional<Arguments> parseArguments(const QGuiApplication &app, QString *error) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Local back office for the Tovira cash register (127.0.0.1 only)."));
@@ -30,10 +34,10 @@ std::optional<Arguments> parseArguments(const QCoreApplication &app, QString *er
         QStringLiteral("N"), QString::number(kDefaultPort));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file, or :memory:."),
                                 QStringLiteral("PATH"), QStringLiteral(":memory:"));
-    // Reserved for the catalogue seed; accepted now so that scripts can pass it already.
-    const QCommandLineOption products(QStringLiteral("products"),
-                                      QStringLiteral("Number of demo products to seed (not used yet)."),
-                                      QStringLiteral("N"));
+    const QCommandLineOption products(
+        QStringLiteral("products"),
+        QStringLiteral("Generated goods to seed beside the demo shop's own (a new database only)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     parser.addOptions({port, db, products});
     parser.process(app);
 
@@ -46,14 +50,23 @@ std::optional<Arguments> parseArguments(const QCoreApplication &app, QString *er
     }
     arguments.port = quint16(portNumber);
     arguments.databasePath = parser.value(db);
+    const int generated = parser.value(products).toInt(&ok);
+    if (!ok || generated < 0 || generated > kMostGeneratedProducts) {
+        *error = QStringLiteral("--products takes a number from 0 to %1").arg(kMostGeneratedProducts);
+        return std::nullopt;
+    }
+    arguments.generatedProducts = generated;
     return arguments;
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tovira-backoffice"));
+    // The office draws product pictures, which needs fonts and so a GUI application, but never a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("tovira-backoffice"));
     QTextStream err(stderr);
 
     QString error;
@@ -64,6 +77,10 @@ int main(int argc, char *argv[]) {
     }
     BackOfficeOptions options = BackOfficeOptions::fromSettings(tovira::Settings::load());
     options.databasePath = arguments->databasePath;
+    options.generatedProducts = arguments->generatedProducts;
+    if (arguments->generatedProducts > 0 && QFileInfo::exists(arguments->databasePath))
+        err << "tovira-backoffice: " << arguments->databasePath
+            << " exists already; --products only fills a new database" << Qt::endl;
     std::unique_ptr<BackOfficeServer> server;
     try {
         server = std::make_unique<BackOfficeServer>(options);

@@ -11,9 +11,15 @@ const OperationTable::Entry *OperationTable::find(const QString &path) const {
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
+QString notSignedInRefusal() {
+    return QStringLiteral("Користувач не увійшов під цим ключем авторизації");
+}
+
 OperationTable allOperations() {
     OperationTable table;
     addSessionOperations(table);
+    addCatalogueOperations(table);
+    addCustomerOperations(table);
     return table;
 }
 

@@ -10,14 +10,17 @@ namespace tovira::backoffice {
 
 class Database;
 
-// Whether an operation needs a known authorisation key in its token.
-enum class KeyRule { Required, NotNeeded };
+// What an operation needs in its token: nothing more, a known authorisation key, or a key under which
+// an account is signed in (the operation then works on that account's organisation only).
+enum class KeyRule { NotNeeded, Required, SignedIn };
 
 // One request that passed the token check, as an operation sees it.
 struct Call {
     const Database &db;
     const boost::json::value &q; // the token's "q" claim
     QString authKey;             // a known key when the operation requires one
+    qint64 accountId = 0;        // with KeyRule::SignedIn: the account signed in under the key
+    qint64 orgId = 0;            // ... and its organisation
 };
 
 class OperationTable {
@@ -36,9 +39,14 @@ private:
     std::map<QString, Entry> m_entries;
 };
 
+// The refusal for a key under which nobody is signed in.
+QString notSignedInRefusal();
+
 // Every operation the back office answers. Each group lives in a file of its own and adds itself here.
 OperationTable allOperations();
 
-void addSessionOperations(OperationTable &table); // sessionOperations.cpp
+void addSessionOperations(OperationTable &table);   // sessionOperations.cpp
+void addCatalogueOperations(OperationTable &table); // catalogueOperations.cpp
+void addCustomerOperations(OperationTable &table);  // customerOperations.cpp
 
 } // namespace tovira::backoffice

@@ -71,6 +71,108 @@ const std::vector<QStringList> &migrations() {
                            " tax_prc TEXT NOT NULL DEFAULT '0',"
                            " excise_prc TEXT NOT NULL DEFAULT '0')"),
         },
+        // 2: the catalogue, the customers and the movements the stock service reports.
+        {
+            // Goods in a weighed unit are sold by weight.
+            QStringLiteral("ALTER TABLE units ADD COLUMN is_weight TEXT NOT NULL DEFAULT '0'"),
+            QStringLiteral("UPDATE units SET is_weight = '1' WHERE units_code = '0301'"),
+            // Product codes are handed out by the back office and never reused, not even after a delete.
+            QStringLiteral("ALTER TABLE organisations ADD COLUMN next_product_code INTEGER NOT NULL"
+                           " DEFAULT 1001"),
+            // Moves on with every change of the goods, so a written catalogue answer can be kept until then.
+            QStringLiteral("ALTER TABLE organisations ADD COLUMN catalogue_revision INTEGER NOT NULL"
+                           " DEFAULT 0"),
+            QStringLiteral("CREATE TABLE categories ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " name TEXT NOT NULL,"
+                           " position INTEGER NOT NULL,"
+                           " active TEXT NOT NULL DEFAULT '1',"
+                           " created_by INTEGER REFERENCES accounts(id))"),
+            // Money and quantities are texts, as they travel; status '0' marks a deleted product, which
+            // stays for the stock movements and the checks that name it.
+            QStringLiteral("CREATE TABLE products ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " code TEXT NOT NULL,"
+                           " name TEXT NOT NULL,"
+                           " category_id INTEGER NOT NULL REFERENCES categories(id),"
+                           " unit_id INTEGER REFERENCES units(id),"
+                           " tax_group_id INTEGER REFERENCES tax_groups(id),"
+                           " barcode TEXT NOT NULL DEFAULT '',"
+                           " code_uktzed TEXT NOT NULL DEFAULT '',"
+                           " description TEXT NOT NULL DEFAULT '',"
+                           " price TEXT NOT NULL DEFAULT '0.00',"
+                           " cost TEXT NOT NULL DEFAULT '0.00',"
+                           " track TEXT NOT NULL DEFAULT '0',"
+                           " stock TEXT NOT NULL DEFAULT '0',"
+                           " minimum_stock TEXT NOT NULL DEFAULT '0',"
+                           " has_picture INTEGER NOT NULL DEFAULT 1,"
+                           " status TEXT NOT NULL DEFAULT '1',"
+                           " created_by INTEGER REFERENCES accounts(id),"
+                           " modified_by INTEGER REFERENCES accounts(id),"
+                           " created_at TEXT NOT NULL,"
+                           " modified_at TEXT NOT NULL,"
+                           " UNIQUE (org_id, code))"),
+            QStringLiteral("CREATE INDEX products_listed ON products (org_id, status, id)"),
+            QStringLiteral("CREATE TRIGGER products_added AFTER INSERT ON products BEGIN"
+                           " UPDATE organisations SET catalogue_revision = catalogue_revision + 1"
+                           " WHERE id = NEW.org_id; END"),
+            QStringLiteral("CREATE TRIGGER products_changed AFTER UPDATE ON products BEGIN"
+                           " UPDATE organisations SET catalogue_revision = catalogue_revision + 1"
+                           " WHERE id = NEW.org_id; END"),
+            QStringLiteral("CREATE TRIGGER products_removed AFTER DELETE ON products BEGIN"
+                           " UPDATE organisations SET catalogue_revision = catalogue_revision + 1"
+                           " WHERE id = OLD.org_id; END"),
+            // Unit names are written into every product of the catalogue answer.
+            QStringLiteral("CREATE TRIGGER units_changed AFTER UPDATE ON units BEGIN"
+                           " UPDATE organisations SET catalogue_revision = catalogue_revision + 1"
+                           " WHERE id = NEW.org_id; END"),
+            // tel_digits, the phone without its punctuation, names a customer within the organisation.
+            QStringLiteral("CREATE TABLE customers ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " name TEXT NOT NULL DEFAULT '',"
+                           " tel TEXT NOT NULL,"
+                           " tel_digits TEXT NOT NULL,"
+                           " email TEXT NOT NULL DEFAULT '',"
+                           " amount TEXT NOT NULL DEFAULT '0.00',"
+                           " discount TEXT NOT NULL DEFAULT '0',"
+                           " card TEXT NOT NULL DEFAULT '',"
+                           " status TEXT NOT NULL DEFAULT '1',"
+                           " created_by INTEGER REFERENCES accounts(id),"
+                           " modified_by INTEGER REFERENCES accounts(id),"
+                           " created_at TEXT NOT NULL,"
+                           " modified_at TEXT NOT NULL,"
+                           " UNIQUE (org_id, tel_digits))"),
+            // type: '1' added, '2' sale, '3' removed.
+            QStringLiteral("CREATE TABLE stock_movements ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " product_id INTEGER NOT NULL REFERENCES products(id),"
+                           " quantity TEXT NOT NULL,"
+                           " type TEXT NOT NULL,"
+                           " total TEXT NOT NULL DEFAULT '0.00',"
+                           " sale_u_id TEXT NOT NULL DEFAULT '',"
+                           " status TEXT NOT NULL DEFAULT '1',"
+                           " created_by INTEGER REFERENCES accounts(id),"
+                           " created_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX stock_movements_of_product"
+                           " ON stock_movements (org_id, product_id, created_at)"),
+            // type: '1' paid in, '2' spent on a sale.
+            QStringLiteral("CREATE TABLE customer_amounts ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " customer_id INTEGER NOT NULL REFERENCES customers(id),"
+                           " amount TEXT NOT NULL,"
+                           " type TEXT NOT NULL,"
+                           " sale_u_id TEXT NOT NULL DEFAULT '',"
+                           " status TEXT NOT NULL DEFAULT '1',"
+                           " created_by INTEGER REFERENCES accounts(id),"
+                           " created_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX customer_amounts_of_customer"
+                           " ON customer_amounts (org_id, customer_id, created_at)"),
+        },
     };
     return list;
 }

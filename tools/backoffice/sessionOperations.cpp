@@ -13,7 +13,6 @@ namespace tovira::backoffice {
 namespace {
 
 const QString kWrongCredentials = QStringLiteral("Невірний e-mail або пароль");
-const QString kNotSignedIn = QStringLiteral("Користувач не увійшов під цим ключем авторизації");
 
 std::optional<QString> textMember(const boost::json::value &q, const char *name) {
     const auto *object = q.if_object();
@@ -65,7 +64,7 @@ Outcome signedInUser(const Call &call) {
     const auto accountId = AuthKeys(call.db).signedInAccount(call.authKey);
     const auto user = accountId ? userRecord(call.db, *accountId) : std::nullopt;
     if (!user)
-        return Outcome::refusal(kNotSignedIn);
+        return Outcome::refusal(notSignedInRefusal());
     return Outcome::success(*user);
 }
 
