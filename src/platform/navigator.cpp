@@ -8,6 +8,7 @@ QString screenName(ScreenId id)
     case ScreenId::Start: return QStringLiteral("MyHomePage");
     case ScreenId::Login: return QStringLiteral("Login");
     case ScreenId::DashBoard: return QStringLiteral("DashBoardActivity");
+    case ScreenId::Keyboard: return QStringLiteral("KeyboardActivity");
     }
     return QStringLiteral("?");
 }

@@ -9,6 +9,7 @@ enum class ScreenId {
     Start,
     Login,
     DashBoard,
+    Keyboard,
 };
 
 QString screenName(ScreenId id);

@@ -1,5 +1,6 @@
 #include "screens.h"
 
+#include "keyboardActivityState.h"
 #include "myHomePageState.h"
 
 namespace tovira {
@@ -9,6 +10,8 @@ namespace tovira {
 ScreenRegistry productionScreens() {
     ScreenRegistry screens;
     screens.add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
+    screens.add(ScreenId::Keyboard, QStringLiteral("keyboard/KeyboardActivity.qml"),
+                stateFactory<KeyboardActivityState>());
     return screens;
 }
 

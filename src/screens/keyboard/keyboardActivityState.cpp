@@ -1,0 +1,120 @@
+#include "keyboardActivityState.h"
+#include "navigator.h"
+#include "numberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovira {
+
+namespace {
+
+namespace argKey {
+const QString title = QStringLiteral("title");
+const QString hint = QStringLiteral("hint");
+const QString value = QStringLiteral("value");
+const QString isDecimal = QStringLiteral("isDecimal");
+const QString fractionDigits = QStringLiteral("fractionDigits");
+} // namespace argKey
+
+// Digits from the first non-zero one on: "0.012" has 2, "120" has 3.
+int significantDigits(QStringView text) {
+    int count = 0;
+    for (const QChar c : text)
+        if (c.isDigit() && (count > 0 || c != u'0'))
+            ++count;
+    return count;
+}
+
+double powerOfTen(int exponent) {
+    return std::pow(10.0, exponent);
+}
+
+} // namespace
+
+QVariantMap KeyboardParams::toArgs() const {
+    return {{argKey::title, title},
+            {argKey::hint, hint},
+            {argKey::value, value},
+            {argKey::isDecimal, isDecimal},
+            {argKey::fractionDigits, fractionDigits}};
+}
+
+KeyboardParams KeyboardParams::fromArgs(const QVariantMap &args) {
+    return {.title = args.value(argKey::title).toString(),
+            .hint = args.value(argKey::hint).toString(),
+            .value = args.value(argKey::value).toString(),
+            .isDecimal = args.value(argKey::isDecimal).toBool(),
+            .fractionDigits =
+                std::clamp(args.value(argKey::fractionDigits).toInt(), 0, KeyboardActivityState::maxDigits)};
+}
+
+KeyboardActivityState::KeyboardActivityState(AppContext &context, const QVariantMap &args, QObject *parent)
+    : ScreenState(context, parent)
+    , m_params(KeyboardParams::fromArgs(args))
+    , m_value(m_params.value) {}
+
+bool KeyboardActivityState::canConfirm() const {
+    const std::optional<double> number = num::parse(m_value);
+    return number && *number > 0;
+}
+
+void KeyboardActivityState::pressDigit(int digit) {
+    if (digit < 0 || digit > 9)
+        return;
+    press([this, digit] {
+        if (significantDigits(m_value) < maxDigits)
+            appendDigit(digit);
+    });
+}
+
+void KeyboardActivityState::pressBackspace() {
+    press([this] { removeLastDigit(); });
+}
+
+void KeyboardActivityState::confirm() {
+    if (m_closed || !canConfirm())
+        return;
+    m_closed = true;
+    context().navigator.pop(QVariant(m_value));
+}
+
+// The first digit or backspace replaces the starting text, whatever it was, before its own effect.
+void KeyboardActivityState::press(const std::function<void()> &effect) {
+    if (m_closed)
+        return;
+    const QString before = m_value;
+    const bool firstPress = !std::exchange(m_touched, true);
+    if (firstPress)
+        m_value = m_params.isDecimal ? num::fixed(0, m_params.fractionDigits) : QString();
+    effect();
+    if (firstPress || m_value != before)
+        emit changed();
+}
+
+void KeyboardActivityState::appendDigit(int digit) {
+    if (m_params.isDecimal)
+        setDecimalUnits(decimalUnits() * 10 + digit);
+    else if (digit != 0 || !m_value.isEmpty())
+        m_value.append(QChar(u'0' + digit));
+}
+
+void KeyboardActivityState::removeLastDigit() {
+    if (m_params.isDecimal)
+        setDecimalUnits(decimalUnits() / 10);
+    else
+        m_value.chop(1);
+}
+
+long long KeyboardActivityState::decimalUnits() const {
+    const double number = num::parse(m_value).value_or(0);
+    return std::llround(number * powerOfTen(m_params.fractionDigits));
+}
+
+// Below 10^15 units the division lands on the double nearest to the decimal, whose fixed text
+// is that decimal again.
+void KeyboardActivityState::setDecimalUnits(long long units) {
+    m_value = num::fixed(double(units) / powerOfTen(m_params.fractionDigits), m_params.fractionDigits);
+}
+
+} // namespace tovira
