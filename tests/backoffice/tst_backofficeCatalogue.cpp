@@ -612,6 +612,40 @@ private slots:
         QCOMPARE(productWithCode(*after, tracked->code)->cur_adr_ostatok, QStringLiteral("1234"));
     }
 
+    void databaseFromBeforeTheCatalogueGetsTheShop() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("office.sqlite"));
+        startServer(testOptions(path));
+        QString error;
+        const auto seeded = reads().products(&error);
+        QVERIFY2(seeded, qPrintable(error));
+        const std::optional<QString> key = m_till->key();
+        m_till.reset();
+        m_server.reset();
+        {
+            // Back to the first schema: no catalogue tables, no new columns.
+            const Database db(path);
+            for (const char *statement :
+                 {"DROP TABLE customer_amounts", "DROP TABLE stock_movements", "DROP TABLE customers",
+                  "DROP TABLE products", "DROP TABLE categories", "DROP TRIGGER units_changed",
+                  "ALTER TABLE units DROP COLUMN is_weight",
+                  "ALTER TABLE organisations DROP COLUMN next_product_code",
+                  "ALTER TABLE organisations DROP COLUMN catalogue_revision", "PRAGMA user_version = 1"})
+                db.run(QString::fromLatin1(statement));
+        }
+        m_server = std::make_unique<BackOfficeServer>(testOptions(path));
+        QVERIFY(m_server->listen(0) != 0);
+        m_till = std::make_unique<TestTill>(m_server->baseUrl(), kSecret);
+        m_till->setKey(key);
+        const auto upgraded = reads().products(&error);
+        QVERIFY2(upgraded, qPrintable(error));
+        QCOMPARE(upgraded->data.size(), seeded->data.size());
+        for (qsizetype i = 0; i < seeded->data.size(); ++i) {
+            QCOMPARE(upgraded->data[i].name, seeded->data[i].name);
+            QCOMPARE(upgraded->data[i].is_weight, seeded->data[i].is_weight);
+        }
+    }
+
     void generatedGoodsComeBesideTheDemoShop() {
         startServer(testOptions(QStringLiteral(":memory:"), 500));
         QString error;

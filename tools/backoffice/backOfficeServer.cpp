@@ -199,10 +199,15 @@ BackOfficeServer::HttpAnswer BackOfficeServer::operationAnswer(const QString &op
 
 BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequest &request) {
     const QString path = request.url().path().mid(kStockPrefix.size());
-    HttpAnswer answer;
     try {
         const PlainAnswer plain = m_stock->answer(path, request.query(), headerValue(request, "pkgname"));
-        answer = {Status(plain.httpStatus), kJsonType, plain.json, 0, {}};
+        qCInfo(lcBackOffice).noquote() << "prod/" + path << plain.httpStatus;
+        HttpAnswer answer{Status(plain.httpStatus), kJsonType, plain.json, 0, {{"Vary", "Accept-Encoding"}}};
+        if (acceptsGzip(headerValue(request, "Accept-Encoding"))) {
+            answer.body = gzip(answer.body);
+            answer.headers.emplaceBack("Content-Encoding", "gzip");
+        }
+        return answer;
     } catch (const std::exception &error) {
         qCWarning(lcBackOffice) << "stock service failed:" << error.what();
         return {Status::InternalServerError,
@@ -211,13 +216,6 @@ BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequ
                 0,
                 {}};
     }
-    qCInfo(lcBackOffice).noquote() << "prod/" + path << int(answer.status);
-    answer.headers.emplaceBack("Vary", "Accept-Encoding");
-    if (acceptsGzip(headerValue(request, "Accept-Encoding"))) {
-        answer.body = gzip(answer.body);
-        answer.headers.emplaceBack("Content-Encoding", "gzip");
-    }
-    return answer;
 }
 
 BackOfficeServer::HttpAnswer BackOfficeServer::pictureAnswer(const QString &path) {

@@ -25,7 +25,7 @@ constexpr int kLongestName = 200;
 constexpr int kLongestBarcode = 64;
 constexpr int kLongestDescription = 2000;
 constexpr int kPriceWholeDigits = 9;
-// "-1" is the back office's own mark for goods sold at a price agreed at the till.
+// "-1" marks goods without a fixed price: the till shows none.
 const QString kNoPrice = QStringLiteral("-1");
 
 // A product's fields as the product form sends them, checked, with references resolved to ids.

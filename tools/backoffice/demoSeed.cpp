@@ -4,6 +4,7 @@
 #include "demoShop.h"
 #include "passwords.h"
 
+#include <QDebug>
 #include <QSqlQuery>
 
 namespace tovira::backoffice {
@@ -108,12 +109,33 @@ qint64 addAccount(const Database &db, qint64 orgId, const AccountSeed &account, 
          account.tin, account.terminalId});
 }
 
+// A database written before the back office kept a catalogue has organisations but no categories at all;
+// its first organisation, the demo one, gets the shop. One that does not look like the demo keeps what
+// it has.
+void addShopToDatabaseWithoutCatalogue(const Database &db) {
+    if (db.run(QStringLiteral("SELECT 1 FROM categories LIMIT 1")).next())
+        return;
+    QSqlQuery first = db.run(QStringLiteral("SELECT o.id, a.id FROM organisations o JOIN accounts a"
+                                            " ON a.org_id = o.id ORDER BY o.id, a.id LIMIT 1"));
+    if (!first.next())
+        return;
+    const qint64 orgId = first.value(0).toLongLong();
+    const qint64 accountId = first.value(1).toLongLong();
+    try {
+        db.inTransaction([&] { seedDemoShop(db, orgId, accountId); });
+    } catch (const DatabaseError &error) {
+        qWarning() << "tovira-backoffice: no demo shop for the existing organisation:" << error.what();
+    }
+}
+
 } // namespace
 
 void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts, int generatedProducts) {
     // Checked rather than tied to the schema's creation, so a seed that failed halfway is retried.
-    if (db.run(QStringLiteral("SELECT 1 FROM organisations LIMIT 1")).next())
+    if (db.run(QStringLiteral("SELECT 1 FROM organisations LIMIT 1")).next()) {
+        addShopToDatabaseWithoutCatalogue(db);
         return;
+    }
     db.inTransaction([&] {
         const qint64 orgId = insert(db, QStringLiteral("INSERT INTO organisations (name, tin) VALUES (?, ?)"),
                                     {QStringLiteral("ТОВ «Товіра Демо»"), QStringLiteral("41234567")});
