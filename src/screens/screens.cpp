@@ -1,6 +1,7 @@
 #include "screens.h"
 
 #include "keyboardActivityState.h"
+#include "loginState.h"
 #include "myHomePageState.h"
 
 namespace tovira {
@@ -10,6 +11,7 @@ namespace tovira {
 ScreenRegistry productionScreens() {
     ScreenRegistry screens;
     screens.add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
+    screens.add(ScreenId::Login, QStringLiteral("login/Login.qml"), stateFactory<LoginState>());
     screens.add(ScreenId::Keyboard, QStringLiteral("keyboard/KeyboardActivity.qml"),
                 stateFactory<KeyboardActivityState>());
     return screens;

@@ -1,0 +1,188 @@
+// The real sign-in view in the real main window, driven by objectName with keys and taps, against the
+// local back office. The dashboard is a stand-in that records what it was opened with.
+#include "loginFixture.h"
+#include "loginState.h"
+#include "screens.h"
+#include "shell.h"
+
+#include <QCoroTask>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ToviraPlugin)
+
+using namespace tovira;
+using backoffice::Failure;
+
+class TestLoginView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void typedAccountOpensTheDashboard();
+    void confirmingThePasswordSignsIn();
+    void progressCirclesFollowTheSignIns();
+
+private:
+    QQuickItem *item(const char *objectName) const;
+    LoginState *state() const;
+    void tap(const char *objectName);
+    void typeInto(const char *field, const QString &text);
+    void type(const QString &text);
+
+    std::unique_ptr<LoginFixture> m_fixture;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<ScreenRegistry> m_screens;
+    std::unique_ptr<AppContext> m_context;
+    QList<QVariantMap> m_dashBoardArgs;
+};
+
+void TestLoginView::init() {
+    m_fixture = std::make_unique<LoginFixture>();
+    QVERIFY(m_fixture->listening());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_shell = std::make_unique<Shell>(*m_engine);
+    QString errors;
+    QVERIFY2(m_shell->load(errors), qPrintable(errors));
+
+    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
+    m_dashBoardArgs.clear();
+    m_screens->add(ScreenId::DashBoard,
+                   QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/DashBoardStandIn.qml")),
+                   [this](AppContext &, const QVariantMap &args) {
+                       m_dashBoardArgs.append(args);
+                       return new QObject;
+                   });
+    // The real navigator; dialogs are recorded.
+    AppFixture &app = m_fixture->app;
+    m_context = std::make_unique<AppContext>(app.withSeams(m_shell->navigator(), app.dialogs));
+    m_shell->attach(*m_screens, *m_context);
+    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+
+    m_shell->navigator().replaceAll(ScreenId::Login);
+    QVERIFY(state());
+    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+}
+
+void TestLoginView::cleanup() {
+    m_shell.reset();
+    m_engine.reset();
+    m_context.reset();
+    m_screens.reset();
+    m_fixture.reset();
+}
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &objectName) {
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// The item of that name shown in the window; the views hang in the stack's visual tree only.
+QQuickItem *TestLoginView::item(const char *objectName) const {
+    return findItem(m_shell->window()->contentItem(), QString::fromLatin1(objectName));
+}
+
+LoginState *TestLoginView::state() const {
+    QQuickItem *view = m_shell->navigator().currentView();
+    return view ? qobject_cast<LoginState *>(view->property("state").value<QObject *>()) : nullptr;
+}
+
+void TestLoginView::tap(const char *objectName) {
+    QQuickItem *target = item(objectName);
+    QVERIFY2(target && target->isVisible(), objectName);
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestLoginView::typeInto(const char *field, const QString &text) {
+    tap(field);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(item(field)->hasActiveFocus());
+    type(text);
+}
+
+// Key by key into the focused field; QTest types whole texts into widgets only.
+void TestLoginView::type(const QString &text) {
+    for (const char key : text.toLatin1())
+        QTest::keyClick(m_shell->window(), key);
+}
+
+void TestLoginView::typedAccountOpensTheDashboard() {
+    const Settings &settings = m_fixture->app.settings;
+    typeInto("emailField", settings.demoEmail);
+    typeInto("passwordField", settings.demoPassword);
+    QCOMPARE(state()->email(), settings.demoEmail);
+    QCOMPARE(state()->password(), settings.demoPassword);
+    // The password field shows no character of the password.
+    QVERIFY(!item("passwordField")->property("displayText").toString().contains(settings.demoPassword));
+
+    tap("loginButton");
+
+    QTRY_VERIFY(item("dashBoardStandIn"));
+    QTRY_VERIFY(!item("emailField"));
+    QCOMPARE(m_shell->navigator().depth(), 1);
+    QCOMPARE(m_dashBoardArgs, (QList<QVariantMap>{{{"reload", true}}}));
+    QVERIFY(m_fixture->app.dialogs.shown.isEmpty());
+    QCOMPARE(m_fixture->app.preferences.values.value("username"), settings.demoEmail);
+}
+
+// Enter in the e-mail field only moves on to the password; Enter there signs in.
+void TestLoginView::confirmingThePasswordSignsIn() {
+    AppFixture &app = m_fixture->app;
+    typeInto("emailField", app.settings.demoEmail);
+    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+    QTRY_VERIFY(item("passwordField")->hasActiveFocus());
+    QCOMPARE(app.connectivity.asked, 0);
+
+    type(QStringLiteral("0000"));
+    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QCOMPARE(app.dialogs.shown.first().title, QStringLiteral("Помилка авторизації."));
+    QCOMPARE(app.dialogs.shown.first().message, QStringLiteral("Не вірний логін чи пароль"));
+    // The screen stays with what was typed.
+    QCOMPARE(item("emailField")->property("text").toString(), app.settings.demoEmail);
+    QCOMPARE(item("passwordField")->property("text").toString(), QStringLiteral("0000"));
+    QVERIFY(app.navigator.steps.isEmpty());
+    QVERIFY(m_dashBoardArgs.isEmpty());
+}
+
+// Each button shows its progress circle while its own sign-in runs.
+void TestLoginView::progressCirclesFollowTheSignIns() {
+    AppFixture &app = m_fixture->app;
+    // With a key already on the device both sign-ins go straight to the back office, which holds them back.
+    QCoro::waitFor(app.api.getAuthKey(app.preferences));
+    m_fixture->server.failNext(QStringLiteral("users/account_login"), Failure::delay(300), 2);
+    m_fixture->server.failNext(QStringLiteral("users/get_user_by_token"), Failure::delay(1500));
+
+    tap("testButton");
+    QTRY_VERIFY(item("testFace")->property("busy").toBool());
+    QVERIFY(!item("loginFace")->property("busy").toBool());
+    tap("loginButton");
+    QTRY_VERIFY(item("loginFace")->property("busy").toBool());
+    QVERIFY(item("testFace")->property("busy").toBool());
+
+    // The typed fields are empty: that sign-in is refused while the demonstration one loads its user.
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QVERIFY(!item("loginFace")->property("busy").toBool());
+    QVERIFY(item("testFace")->property("busy").toBool());
+    QTRY_VERIFY(item("dashBoardStandIn"));
+}
+
+QTEST_MAIN(TestLoginView)
+#include "tst_loginView.moc"
