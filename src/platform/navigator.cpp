@@ -9,6 +9,11 @@ QString screenName(ScreenId id)
     case ScreenId::Login: return QStringLiteral("Login");
     case ScreenId::DashBoard: return QStringLiteral("DashBoardActivity");
     case ScreenId::Keyboard: return QStringLiteral("KeyboardActivity");
+    case ScreenId::Cart: return QStringLiteral("CartActivity");
+    case ScreenId::AddDiscount: return QStringLiteral("AddDiscountActivity");
+    case ScreenId::AddProductDiscount: return QStringLiteral("AddProductDiscountActivity");
+    case ScreenId::Payment: return QStringLiteral("PaymentActivity");
+    case ScreenId::Customers: return QStringLiteral("CustomersActivity");
     }
     return QStringLiteral("?");
 }

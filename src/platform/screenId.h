@@ -10,6 +10,11 @@ enum class ScreenId {
     Login,
     DashBoard,
     Keyboard,
+    Cart,
+    AddDiscount,
+    AddProductDiscount,
+    Payment,
+    Customers,
 };
 
 QString screenName(ScreenId id);

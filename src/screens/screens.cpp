@@ -1,5 +1,8 @@
 #include "screens.h"
 
+#include "addDiscountActivityState.h"
+#include "addProductDiscountActivityState.h"
+#include "cartActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
@@ -14,6 +17,11 @@ ScreenRegistry productionScreens() {
     screens.add(ScreenId::Login, QStringLiteral("login/Login.qml"), stateFactory<LoginState>());
     screens.add(ScreenId::Keyboard, QStringLiteral("keyboard/KeyboardActivity.qml"),
                 stateFactory<KeyboardActivityState>());
+    screens.add(ScreenId::Cart, QStringLiteral("cart/CartActivity.qml"), stateFactory<CartActivityState>());
+    screens.add(ScreenId::AddDiscount, QStringLiteral("addDiscount/AddDiscountActivity.qml"),
+                stateFactory<AddDiscountActivityState>());
+    screens.add(ScreenId::AddProductDiscount, QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"),
+                stateFactory<AddProductDiscountActivityState>());
     return screens;
 }
 

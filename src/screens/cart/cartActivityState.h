@@ -1,0 +1,140 @@
+#pragma once
+#include "cartDiscounts.h"
+#include "cartRowsModel.h"
+#include "navigator.h"
+#include "saleMap.h"
+#include "screenState.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+namespace tovira {
+
+// What the cart opens, and with which args:
+//  - the check discount screen (ScreenId::AddDiscount) and the line discount screen
+//    (ScreenId::AddProductDiscount), with the args their states make; they answer a QVariantList;
+//  - the keypad (ScreenId::Keyboard) with KeyboardParams; it answers the typed QString;
+//  - the customers list (ScreenId::Customers) with {"choose": true}; it answers the chosen
+//    tovira::Customer as QVariant::fromValue(customer);
+//  - payment (ScreenId::Payment) with {"sale": QVariant::fromValue(SaleMap)};
+//  - after a cancelled check, a fresh dashboard (ScreenId::DashBoard) with {"reload": false}.
+namespace cartArgs {
+inline const QString choose = QStringLiteral("choose");
+inline const QString sale = QStringLiteral("sale");
+inline const QString reload = QStringLiteral("reload");
+} // namespace cartArgs
+
+// The cart screen: the sale in progress shown as a check, with quantities, line and check
+// discounts, the customer, cancelling and the way to payment. The sale itself lives in Config and
+// outlives the screen; the screen keeps the discount defaults (CartDiscounts) and draws from the
+// shared maps after every change. Every text the view shows is made here.
+class CartActivityState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screen states are made by the navigator")
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool isRefund READ isRefund NOTIFY changed)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+    Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY changed)
+    Q_PROPERTY(QString discountLabel READ discountLabel NOTIFY changed)
+    Q_PROPERTY(QString toPayText READ toPayText NOTIFY changed)
+    Q_PROPERTY(QString refundText READ refundText NOTIFY changed)
+    Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY changed)
+    Q_PROPERTY(QString customerText READ customerText NOTIFY changed)
+    Q_PROPERTY(bool canPay READ canPay NOTIFY changed)
+    Q_PROPERTY(QString payText READ payText NOTIFY changed)
+public:
+    // The roles of a row, all texts unless said: code; name; quantity (as stored); unit
+    // (" кг X ", grey); price ("10.00 грн", grey, or "без ціни" with unpriced (bool) true);
+    // discount (" -3.00" in red, or ""); labels ("[A1, B2]" or ""); sumBefore ("30.00 грн ",
+    // crossed out, or "" without a discount); sum ("27.00 грн ").
+    explicit CartActivityState(AppContext &context, QObject *parent = nullptr);
+
+    QString title() const { return m_view.title; }
+    bool isRefund() const { return m_view.isRefund; }
+    bool isEmpty() const { return m_view.isEmpty; }
+    QAbstractItemModel *rows() { return &m_rows; }
+    // The rows as drawn, in cart order.
+    const QList<QVariantMap> &rowList() const { return m_rows.rows(); }
+    QString totalText() const { return m_view.totalText; }
+    bool hasDiscount() const { return m_view.hasDiscount; }
+    QString discountLabel() const { return m_view.discountLabel; }
+    QString toPayText() const { return m_view.toPayText; }
+    QString refundText() const { return m_view.refundText; }
+    bool hasCustomer() const { return m_view.hasCustomer; }
+    QString customerText() const { return m_view.customerText; }
+    bool canPay() const { return m_view.canPay; }
+    QString payText() const { return m_view.payText; }
+
+    const CartDiscounts &discounts() const { return m_discounts; }
+    QString editedCode() const { return m_editedCode; }
+
+    // The sale map handed to payment, taken from the cart as it stands.
+    SaleMap saleMap();
+
+    // Title bar's delete icon: asks, then empties the sale and opens a fresh dashboard over the cart.
+    Q_INVOKABLE void cancelCheck();
+    // The empty cart's only button: closes the cart with "".
+    Q_INVOKABLE void closeEmptyCart();
+    // Tap on a row: the line's quantity on the keypad.
+    Q_INVOKABLE void editQuantity(const QString &code);
+    // Row swiped left, delete action.
+    Q_INVOKABLE void removeLine(const QString &code);
+    // Row swiped right, percent action: that line's own discount.
+    Q_INVOKABLE void addProductDiscount(const QString &code);
+    // Tap on "Додати знижку" / "Знижка: ...": a discount on the whole check.
+    Q_INVOKABLE void addDiscount();
+    // The red clear icon beside the discount: no discount at all.
+    Q_INVOKABLE void clearDiscount();
+    // Tap on "Клієнт" or the customer: the customers list in choice mode.
+    Q_INVOKABLE void addCustomer();
+    // The green clear icon: detaches the customer; the discount the customer brought stays.
+    Q_INVOKABLE void clearCustomer();
+    // The bottom button: payment with the sale map, unless the check cannot be paid yet.
+    Q_INVOKABLE void pay();
+
+    // Takes every figure and text again from the shared maps and redraws.
+    void refresh();
+
+private:
+    // Everything the view shows, made at once by refresh().
+    struct View {
+        QString title;
+        bool isRefund = false;
+        bool isEmpty = true;
+        QString totalText;
+        bool hasDiscount = false;
+        QString discountLabel;
+        QString toPayText;
+        QString refundText;
+        bool hasCustomer = false;
+        QString customerText;
+        bool canPay = false;
+        QString payText;
+    };
+
+    QVariantMap rowOf(const QString &code, const QString &quantity) const;
+    QString refundLine() const;
+    QString customerLine() const;
+
+    // Opens `id`, applies its answer when there is one (back answers nothing and changes nothing)
+    // and redraws once the cart shows again.
+    QCoro::Task<> open(ScreenId id, QVariantMap args, std::function<void(const QVariant &)> apply);
+    QCoro::Task<> confirmCancel();
+    // False, after saying which goods, while the check holds goods without a price.
+    bool everyLineHasAPrice();
+
+    CartDiscounts m_discounts;
+    CartRowsModel m_rows;
+    QString m_comment; // nothing sets it: the sale map always carries ""
+    QString m_editedCode;
+    View m_view;
+};
+
+} // namespace tovira

@@ -1,0 +1,175 @@
+#include "appFixture.h"
+#include "cartFixture.h"
+#include "screens.h"
+#include "shell.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(ToviraPlugin)
+
+using namespace tovira;
+using namespace tovira::cartTest;
+
+namespace {
+
+// Popups, swipe actions and pushed screens are reached through the item tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+bool showing(const QQuickItem *item) {
+    return item && item->isVisible() && item->opacity() > 0;
+}
+
+} // namespace
+
+// The cart and the discount screens on the real views, driven with the mouse as on a desktop till.
+class TestCartView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void removeALineThenDiscountTheCheck();
+    void percentSwitchSlidesToAmount();
+
+private:
+    QQuickItem *top() const { return m_shell->navigator().currentView(); }
+    QQuickItem *item(const QString &name) const { return findItem(top(), name); }
+    QString text(const QString &name) const;
+    QPoint centre(QQuickItem *target) const;
+    void tap(QQuickItem *target);
+    void swipe(QQuickItem *target, qreal fromX, qreal toX);
+    void waitForStack();
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<ScreenRegistry> m_screens;
+    std::unique_ptr<AppContext> m_context;
+};
+
+void TestCartView::init() {
+    m_app = std::make_unique<AppFixture>();
+    m_engine = std::make_unique<QQmlEngine>();
+    m_shell = std::make_unique<Shell>(*m_engine);
+    QString errors;
+    QVERIFY2(m_shell->load(errors), qPrintable(errors));
+    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
+    m_context = std::make_unique<AppContext>(m_app->withSeams(m_shell->navigator(), m_shell->dialogs()));
+    m_shell->attach(*m_screens, *m_context);
+}
+
+void TestCartView::cleanup() {
+    m_shell.reset();
+    m_context.reset();
+    m_screens.reset();
+    m_engine.reset();
+    m_app.reset();
+}
+
+QString TestCartView::text(const QString &name) const {
+    QQuickItem *found = item(name);
+    return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+}
+
+QPoint TestCartView::centre(QQuickItem *target) const {
+    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+}
+
+void TestCartView::tap(QQuickItem *target) {
+    QVERIFY(target);
+    QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, centre(target));
+}
+
+// A mouse drag across `target` from fromX to toX (fractions of its width), in small steps.
+void TestCartView::swipe(QQuickItem *target, qreal fromX, qreal toX) {
+    QVERIFY(target);
+    QQuickWindow *window = m_shell->window();
+    const auto at = [&](qreal x) {
+        return target->mapToScene(QPointF(target->width() * x, target->height() / 2)).toPoint();
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, at(fromX));
+    const int steps = 10;
+    for (int step = 1; step <= steps; ++step) {
+        QTest::mouseMove(window, at(fromX + (toX - fromX) * step / steps), 10);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(toX), 10);
+}
+
+void TestCartView::waitForStack() {
+    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+}
+
+void TestCartView::removeALineThenDiscountTheCheck() {
+    fillCart(m_app->config, {{"A", "10.00", "3"}, {"B", "25.50", "1"}, {"D", "20.00", "1"}});
+    m_shell->navigator().replaceAll(ScreenId::Cart);
+    waitForStack();
+    QCOMPARE(text("totalLabel"), "Всього 75.50грн");
+    QCOMPARE(text("discountButton"), "Додати знижку");
+    QVERIFY(!showing(item("toPayLabel")));
+
+    // The rows are made a few at a time once the view shows.
+    QTRY_VERIFY(item("cartLine-B"));
+    QQuickItem *lineB = item("cartLine-B");
+    swipe(lineB, 0.8, 0.2);
+    QQuickItem *remove = findItem(lineB, "removeLineAction");
+    QTRY_VERIFY(showing(remove));
+    tap(remove);
+
+    QTRY_VERIFY(!item("cartLine-B"));
+    QCOMPARE(m_app->config.cart.keys(), QStringList({"A", "D"}));
+    QCOMPARE(text("totalLabel"), "Всього 50.00грн");
+
+    QQuickItem *cart = top();
+    tap(item("discountButton"));
+    QTRY_VERIFY(top() != cart);
+    waitForStack();
+    QQuickItem *field = item("figureField");
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const char key : {'1', '0'})
+        QTest::keyClick(m_shell->window(), key);
+    QCOMPARE(field->property("text").toString(), "10");
+    tap(item("applyButton"));
+
+    QTRY_COMPARE(top(), cart);
+    QTRY_COMPARE(text("discountButton"), "Знижка: 5.00");
+    QVERIFY(showing(item("toPayLabel")));
+    QCOMPARE(text("toPayLabel"), "До сплати: 45.0 грн");
+    QVERIFY(showing(item("clearDiscountButton")));
+}
+
+void TestCartView::percentSwitchSlidesToAmount() {
+    fillCart(m_app->config, {{"A", "10.00", "3"}});
+    m_shell->navigator().replaceAll(ScreenId::AddDiscount, {{"percent", true}, {"figure", ""}});
+    waitForStack();
+    QQuickItem *toggle = item("percentSwitch");
+    QVERIFY(toggle);
+    QQuickItem *knob = findItem(toggle, "knob");
+    QVERIFY(knob);
+    QCOMPARE(item("figureField")->property("placeholderText").toString(), "0 %");
+    QVERIFY(toggle->property("showsPercent").toBool());
+    QCOMPARE(knob->x(), toggle->width() - 4 - knob->width());
+
+    tap(toggle);
+
+    QTRY_VERIFY(toggle->property("showsAmount").toBool());
+    QCOMPARE(knob->x(), 4.0);
+    QVERIFY(!toggle->property("showsPercent").toBool());
+    QCOMPARE(item("figureField")->property("placeholderText").toString(), "0.00");
+    QCOMPARE(findItem(toggle, "pill")->property("color").value<QColor>(), QColor("#9E9E9E"));
+}
+
+QTEST_MAIN(TestCartView)
+#include "tst_cartView.moc"

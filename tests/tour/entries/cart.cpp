@@ -1,0 +1,87 @@
+#include "addDiscountActivityState.h"
+#include "addProductDiscountActivityState.h"
+#include "cartActivityState.h"
+#include "config.h"
+#include "tourEntry.h"
+
+namespace tovira {
+
+namespace {
+
+struct Good {
+    const char *code;
+    const char *name;
+    const char *price;
+    const char *quantity;
+    const char *unit;
+};
+
+void fillCart(Config &config, std::initializer_list<Good> goods) {
+    for (const Good &good : goods) {
+        Product product;
+        product.code = QString::fromUtf8(good.code);
+        product.name = QString::fromUtf8(good.name);
+        product.priceRetailUAH = QString::fromUtf8(good.price);
+        product.units_name = QString::fromUtf8(good.unit);
+        product.is_weight =
+            product.units_name == QStringLiteral("кг") ? QStringLiteral("1") : QStringLiteral("0");
+        config.products.insert(product.code, product);
+        config.cart.insert(product.code, QString::fromUtf8(good.quantity));
+    }
+}
+
+CartActivityState *showCart(TourStage &stage) {
+    return qobject_cast<CartActivityState *>(stage.show(ScreenId::Cart));
+}
+
+} // namespace
+
+static const TourEntries entries{
+    // 10.00 x 3, 25.50 x 1 and 89.90 x 0.350 kg after 10 % off the check: 86.97, 8.70, 78.27.
+    {"cart-worked-example",
+     [](TourStage &stage) {
+         fillCart(stage.app.config, {{"1025", "Хліб «Український» 750 г", "10.00", "3", "шт"},
+                                     {"1014", "Молоко «Галичина» 2,5% 900 мл", "25.50", "1", "шт"},
+                                     {"1071", "Сир «Гауда» ваговий", "89.90", "0.350", "кг"}});
+         CartActivityState *cart = showCart(stage);
+         if (!cart)
+             return;
+         stage.app.navigator.answers.append(ScreenResult(QVariantList{true, QStringLiteral("10")}));
+         cart->addDiscount();
+     }},
+    {"cart-empty", [](TourStage &stage) { showCart(stage); }},
+    // A refund of a fiscal check, with excise labels on a line and the customer attached.
+    {"cart-refund",
+     [](TourStage &stage) {
+         Config &config = stage.app.config;
+         fillCart(config, {{"1056", "Горілка «Хортиця» Класична 0,5 л", "189.00", "2", "шт"},
+                           {"1049", "Кока-Кола 1 л", "37.90", "1", "шт"}});
+         config.exciseLabels.insert("1056", {"AAAB0012345", "AAAB0012346"});
+         config.isRefund = true;
+         config.refundFrom = "7f3c2a10-5b8e-4d21-9c47-2e0a6b1d9f83";
+         config.refundFromFiscal = "3000123456";
+         config.refundFromRnn = "412345678901";
+         CartActivityState *cart = showCart(stage);
+         if (!cart)
+             return;
+         const Customer customer{"c-9", "Іван Петренко", "0671234567", "ivan@shop.ua", "0", "5", ""};
+         stage.app.navigator.answers.append(ScreenResult(QVariant::fromValue(customer)));
+         cart->addCustomer();
+     }},
+    {"discount-check-percent",
+     [](TourStage &stage) { stage.show(ScreenId::AddDiscount, AddDiscountActivityState::args(true, "")); }},
+    // Opened on percent, 50 typed, then toggled to an amount.
+    {"discount-check-amount",
+     [](TourStage &stage) {
+         auto *screen = qobject_cast<AddDiscountActivityState *>(
+             stage.show(ScreenId::AddDiscount, AddDiscountActivityState::args(true, "50")));
+         if (screen)
+             screen->togglePercent();
+     }},
+    {"discount-line",
+     [](TourStage &stage) {
+         stage.show(ScreenId::AddProductDiscount, AddProductDiscountActivityState::args("1025", true, "15"));
+     }},
+};
+
+} // namespace tovira
