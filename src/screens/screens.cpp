@@ -20,7 +20,8 @@ ScreenRegistry productionScreens() {
     screens.add(ScreenId::Cart, QStringLiteral("cart/CartActivity.qml"), stateFactory<CartActivityState>());
     screens.add(ScreenId::AddDiscount, QStringLiteral("addDiscount/AddDiscountActivity.qml"),
                 stateFactory<AddDiscountActivityState>());
-    screens.add(ScreenId::AddProductDiscount, QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"),
+    screens.add(ScreenId::AddProductDiscount,
+                QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"),
                 stateFactory<AddProductDiscountActivityState>());
     return screens;
 }
