@@ -3,6 +3,7 @@
 #include "addDiscountActivityState.h"
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
+#include "dashBoardActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
@@ -15,6 +16,8 @@ ScreenRegistry productionScreens() {
     ScreenRegistry screens;
     screens.add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
     screens.add(ScreenId::Login, QStringLiteral("login/Login.qml"), stateFactory<LoginState>());
+    screens.add(ScreenId::DashBoard, QStringLiteral("dashboard/DashBoardActivity.qml"),
+                stateFactory<DashBoardActivityState>());
     screens.add(ScreenId::Keyboard, QStringLiteral("keyboard/KeyboardActivity.qml"),
                 stateFactory<KeyboardActivityState>());
     screens.add(ScreenId::Cart, QStringLiteral("cart/CartActivity.qml"), stateFactory<CartActivityState>());

@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tovira
+
+// The cashier's home screen: category tabs, the search row, the goods of the chosen page as a
+// list or a grid, and the cart button. Only the goods in sight are built: one model serves every
+// page, search and mode.
+ScreenPage {
+    id: page
+
+    required property DashBoardActivityState state
+
+    header: DashBoardTitleBar {
+        onMenuClicked: drawer.open()
+    }
+
+    // The navigation drawer's place; its links come with the screens they lead to.
+    Drawer {
+        id: drawer
+
+        objectName: "drawer"
+        width: Math.min(page.width * 0.8, 320)
+        height: page.height
+        background: Rectangle {
+            color: "white"
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TabBar {
+            id: tabs
+
+            objectName: "categoryTabs"
+            Layout.fillWidth: true
+            visible: page.state.showsTabs
+            currentIndex: page.state.currentCategory
+            Material.accent: Material.DeepOrange
+
+            Repeater {
+                model: page.state.categoryNames
+
+                TabButton {
+                    required property int index
+                    required property string modelData
+
+                    width: implicitWidth
+                    text: modelData
+                    onClicked: page.state.selectCategory(index)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 4
+            spacing: 4
+
+            DashIcon {
+                name: "search"
+                color: "grey"
+            }
+            TextField {
+                id: searchField
+
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "код або назва"
+                text: page.state.searchText
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextChanged: page.state.setSearchText(text)
+                onAccepted: page.state.submitSearch()
+            }
+            ToolButton {
+                objectName: "clearSearchButton"
+                visible: page.state.searchText !== ""
+                contentItem: DashIcon {
+                    name: "close"
+                    color: "#E91E63"
+                }
+                onClicked: {
+                    searchField.focus = false;
+                    page.state.clearSearch();
+                }
+            }
+            ToolButton {
+                objectName: "viewModeButton"
+                contentItem: DashIcon {
+                    name: page.state.isGrid ? "list" : "grid"
+                }
+                onClicked: page.state.toggleGridMode()
+            }
+        }
+
+        Loader {
+            objectName: "goodsView"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: page.state.isGrid ? gridView : listView
+        }
+
+        CartButton {
+            id: cartButton
+
+            objectName: "cartButton"
+            Layout.fillWidth: true
+            text: page.state.cartText
+            empty: page.state.cartEmpty
+            onClicked: page.state.openCart()
+        }
+    }
+
+    Component {
+        id: listView
+
+        ListView {
+            objectName: "goodsList"
+            clip: true
+            model: page.state.goods
+            delegate: ProductListRow {
+                onTapped: index => page.state.tapProduct(index)
+            }
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+    }
+
+    Component {
+        id: gridView
+
+        GridView {
+            objectName: "goodsGrid"
+            readonly property int gap: 10
+
+            clip: true
+            leftMargin: gap
+            topMargin: gap
+            cellWidth: (width - gap) / page.state.columnsFor(page.width)
+            cellHeight: cellWidth
+            model: page.state.goods
+            delegate: ProductTile {
+                onTapped: index => page.state.tapProduct(index)
+            }
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+    }
+
+    Connections {
+        target: page.state
+
+        function onPulse() {
+            cartButton.pulse();
+        }
+    }
+
+    ExciseLabelDialog {
+        entry: page.state.exciseEntry
+    }
+
+    ProgressOverlay {
+        running: page.state.loading
+    }
+
+    Component.onCompleted: page.state.start()
+}

@@ -1,0 +1,152 @@
+#pragma once
+#include "catalogueIndex.h"
+#include "exciseLabelEntry.h"
+#include "productRowsModel.h"
+#include "screenState.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace tovira {
+
+struct Product;
+
+// What the dashboard opens:
+//  - the keypad (ScreenId::Keyboard) with KeyboardParams for the weight of a weighed product; it
+//    answers the typed QString, or nothing after back;
+//  - the cart (ScreenId::Cart), without args; whatever it answers, the dashboard redraws.
+// Its own args: {"reload": bool}, load the user and the catalogue when it starts.
+namespace dashBoardArgs {
+inline const QString reload = QStringLiteral("reload");
+} // namespace dashBoardArgs
+
+// The cashier's home screen: loads the signed-in user and the catalogue into the shared state and
+// shows the goods by category, in a grid of tiles or a list, with a search over name, code and
+// barcode. A tap puts the product into the cart; the cart button shows the subtotal and opens the
+// cart. The goods of every page and search come from one rows model over the catalogue index:
+// changing the page, the search or the mode only refilters it.
+class DashBoardActivityState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screen states are made by the navigator")
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString gridMode READ gridMode NOTIFY changed)
+    Q_PROPERTY(bool isGrid READ isGrid NOTIFY changed)
+    Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY changed)
+    Q_PROPERTY(int currentCategory READ currentCategory NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(bool showsTabs READ showsTabs NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *goods READ goods CONSTANT)
+    Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY changed)
+    Q_PROPERTY(QString cartText READ cartText NOTIFY changed)
+    Q_PROPERTY(tovira::ExciseLabelEntry *exciseEntry READ exciseEntry NOTIFY changed)
+public:
+    // Goods that weigh are sold in thousandths of their unit.
+    static constexpr int weightDecimals = 3;
+
+    DashBoardActivityState(AppContext &context, const QVariantMap &args, QObject *parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    // "0" list, "1" grid.
+    QString gridMode() const { return m_gridMode; }
+    bool isGrid() const { return m_gridMode == u"1"; }
+    // The names of the category tabs, "Всі" first once the categories are loaded.
+    QStringList categoryNames() const;
+    int currentCategory() const { return m_currentCategory; }
+    QString searchText() const { return m_searchText; }
+    // The tabs go while a search text is typed: a search looks through every category.
+    bool showsTabs() const { return m_searchText.isEmpty(); }
+    QAbstractItemModel *goods() { return &m_goods; }
+    const ProductRowsModel &goodsModel() const { return m_goods; }
+    bool cartEmpty() const { return m_cartEmpty; }
+    // "0.00" for an empty cart, otherwise the subtotal with two decimals and " грн".
+    QString cartText() const { return m_cartText; }
+    // The open excise label dialog, or none.
+    ExciseLabelEntry *exciseEntry() const {
+        return m_exciseEntries.isEmpty() ? nullptr : m_exciseEntries.first();
+    }
+    // The code of the weighed product whose weight was asked last.
+    QString editedCode() const { return m_editedCode; }
+
+    // Columns of the grid on a screen `width` logical pixels wide.
+    static int gridColumns(qreal width);
+    Q_INVOKABLE int columnsFor(qreal width) const { return gridColumns(width); }
+
+    // Sets the view mode from the preference "grid" and, with `reload`, loads the user and the
+    // catalogue side by side; without it shows the caches as they are. The view calls it once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void selectCategory(int index);
+    Q_INVOKABLE void setSearchText(const QString &text);
+    // The search field's close button.
+    Q_INVOKABLE void clearSearch();
+    // Enter in the search field, as a barcode scanner sends after the code: a text that is the
+    // barcode or the code of exactly one product adds that product and empties the field.
+    // Any other Enter does nothing.
+    Q_INVOKABLE void submitSearch();
+    // The view-mode button; the choice is kept as the preference "grid".
+    Q_INVOKABLE void toggleGridMode();
+    // A tap on a list row or a grid tile of the goods model.
+    Q_INVOKABLE void tapProduct(int row);
+    // The cart button: the cart, or "Чек пустий" while there is nothing to show.
+    Q_INVOKABLE void openCart();
+
+    // Puts one more unit of the product into the cart: a piece counts up, a weighed product gets its
+    // weight on the keypad, an excise product asks for the unit's label. The cart button pulses.
+    void addToCart(const Product &product);
+
+    // The user load: session information, payment types, units and tax groups.
+    QCoro::Task<> getuserapi();
+    // The catalogue chain: products, then categories, then customers, each step starting the next.
+    // The overlay stays up until it ends, however it ends.
+    QCoro::Task<> getproductsapi();
+    QCoro::Task<> getcategoriesapi();
+    QCoro::Task<> getcustomersapi();
+
+signals:
+    // Play the cart button's pulse once: its text grows and shrinks back.
+    void pulse();
+
+private:
+    static QString emptyCartText() { return QStringLiteral("0.00"); }
+
+    // Asks for the weight of the weighed product `m_editedCode` and stores it as typed.
+    QCoro::Task<> editQuantity();
+    QCoro::Task<> showCart();
+    // Opens the excise label dialog for one unit of `code`, after any dialog still open.
+    void showBarcodeScannerDialog(const QString &code);
+    void exciseEntryFinished(ExciseLabelEntry *entry);
+    void repeatAnimationOnce();
+    // Links the till to the POS terminal of the user's card payment type. The terminal link itself
+    // is not part of this screen yet; this is the one place that will start it once the user is in.
+    void startPosTerminalLink();
+
+    // Whether the network is up; says "Помилка мережі" when it is not.
+    QCoro::Task<bool> online();
+    void setLoading(bool loading);
+    void useIndex(std::shared_ptr<const CatalogueIndex> index);
+    void refilter();
+    QString selectedCategoryId() const;
+    // Takes the cart figures again (dropping lines of goods that left the catalogue) and redraws.
+    void redraw();
+
+    const bool m_reload;
+    bool m_started = false;
+    bool m_loading = true;
+    bool m_redrawing = false;
+    QString m_gridMode = QStringLiteral("0");
+    int m_currentCategory = 0;
+    QString m_searchText;
+    QString m_editedCode;
+    bool m_cartEmpty = true;
+    QString m_cartText = emptyCartText();
+    ProductRowsModel m_goods;
+    // The open excise dialog first, then those still to come; children of the state.
+    QList<ExciseLabelEntry *> m_exciseEntries;
+};
+
+} // namespace tovira
