@@ -1,3 +1,4 @@
+#include "catalogueIndex.h"
 #include "heapCounter.h"
 #include "jsonText.h"
 #include "productCache.h"
@@ -10,7 +11,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <malloc.h>
 #include <vector>
 
@@ -31,21 +32,29 @@ std::string_view answerView() {
     return {answer().constData(), std::size_t(answer().size())};
 }
 
+// The processor time of this thread: the machine the figures come from is shared with other
+// work, which stretches wall-clock times but not this.
+double threadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double megabytesPerSecond(double seconds) {
     return double(answer().size()) / 1e6 / seconds;
 }
 
-// Median time of simdjson's bare DOM parse of the answer: the yardstick the decoder is held to.
+// Median processor time of simdjson's bare DOM parse of the answer: the yardstick the decoder is held to.
 double simdjsonSeconds() {
     static const double seconds = [] {
         simdjson::dom::parser parser;
         const simdjson::padded_string padded(answerView());
         std::vector<double> runs;
         for (int i = 0; i < 15; ++i) {
-            const auto begin = std::chrono::steady_clock::now();
+            const double begin = threadSeconds();
             auto document = parser.parse(padded);
             benchmark::DoNotOptimize(document.error());
-            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+            runs.push_back(threadSeconds() - begin);
         }
         std::sort(runs.begin(), runs.end());
         return runs[runs.size() / 2];
@@ -53,14 +62,18 @@ double simdjsonSeconds() {
     return seconds;
 }
 
-// Runs `body` once per iteration, timing it by hand so the figures can be turned into counters.
-// What `body` gives is released outside the timing.
+// Runs `body` once per iteration, timing it by hand (processor time) so the figures can be turned
+// into counters.
+// What `body` gives is released outside the timing. One untimed run first, so that the timed ones
+// find the heap already grown (main keeps freed memory in the process): the VM these figures come
+// from charges some 15 microseconds for every fresh page, which decodeColdHeap measures apart.
 template <typename Body> void timed(benchmark::State &state, Body body) {
+    { [[maybe_unused]] const auto warmUp = body(); }
     double total = 0;
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = threadSeconds();
         auto result = body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        total += threadSeconds() - begin;
         state.PauseTiming();
         { [[maybe_unused]] const auto released = std::move(result); }
         state.ResumeTiming();
@@ -79,6 +92,26 @@ void decodeIntoCache(benchmark::State &state) {
             std::abort();
         return std::move(sink.cache);
     });
+}
+
+// The first catalogue of a process: every page the cache needs is fresh from the system.
+void decodeColdHeap(benchmark::State &state) {
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        const double begin = threadSeconds();
+        auto sink = std::make_unique<ProductCacheSink>();
+        decodeProducts(answerView(), imageHost, *sink);
+        total += threadSeconds() - begin;
+        state.PauseTiming();
+        sink.reset();
+        state.ResumeTiming();
+    }
+    const double mean = total / double(state.iterations());
+    state.counters["MB/s"] = megabytesPerSecond(mean);
+    state.counters["x_simdjson"] = mean / simdjsonSeconds();
 }
 
 void decodeIntoList(benchmark::State &state) {
@@ -169,36 +202,84 @@ void simdjsonOnDemandAll(benchmark::State &state) {
     });
 }
 
-// Heap held by the decoded cache per product, and the highest heap in use while decoding,
-// the answer's own bytes included, as a multiple of the answer's size.
-void memoryOfCache(benchmark::State &state) {
-    bench::HeapFigures figures;
+// The decoded cache every other benchmark below works on, made once.
+const ProductCache &sharedCache() {
+    static const ProductCache cache = [] {
+        ProductCacheSink sink;
+        decodeProducts(answerView(), imageHost, sink);
+        return std::move(sink.cache);
+    }();
+    return cache;
+}
+
+void buildIndex(benchmark::State &state) {
+    for (auto _ : state) {
+        CatalogueIndex index(sharedCache());
+        benchmark::DoNotOptimize(index);
+        state.PauseTiming();
+        { [[maybe_unused]] const CatalogueIndex released = std::move(index); }
+        state.ResumeTiming();
+    }
+}
+
+// The heap a product costs once decoded and indexed (records, the cache's own index, the search
+// index), and the highest heap in use from the answer's arrival to the index's completion, the
+// answer's own bytes included, as a multiple of the answer's size.
+void memoryPerProduct(benchmark::State &state) {
+    bench::HeapFigures decoded;
+    bench::HeapFigures indexed;
     for (auto _ : state) {
         bench::HeapCounter::start();
-        {
-            auto sink = std::make_unique<ProductCacheSink>();
-            decodeProducts(answerView(), imageHost, *sink);
-            figures = bench::HeapCounter::now();
-            state.PauseTiming();
-            sink.reset();
-            state.ResumeTiming();
-        }
+        auto sink = std::make_unique<ProductCacheSink>();
+        decodeProducts(answerView(), imageHost, *sink);
+        decoded = bench::HeapCounter::now();
+        auto index = std::make_unique<CatalogueIndex>(sink->cache);
+        indexed = bench::HeapCounter::now();
+        state.PauseTiming();
+        index.reset();
+        sink.reset();
         bench::HeapCounter::stop();
+        state.ResumeTiming();
     }
-    state.counters["bytes_per_product"] = double(figures.inUse) / productCount;
-    state.counters["peak_x_answer"] = double(answer().size() + figures.peak) / double(answer().size());
+    const auto perProduct = [](std::int64_t bytes) { return double(bytes) / productCount; };
+    state.counters["cache_B_per_product"] = perProduct(decoded.inUse);
+    state.counters["index_B_per_product"] = perProduct(indexed.inUse - decoded.inUse);
+    state.counters["total_B_per_product"] = perProduct(indexed.inUse);
+    state.counters["peak_x_answer"] = double(answer().size() + indexed.peak) / double(answer().size());
     state.counters["answer_MB"] = double(answer().size()) / 1e6;
+}
+
+// One keystroke's filter pass over all goods, for texts typed into the search field.
+void filterKeystroke(benchmark::State &state, QString search) {
+    static const CatalogueIndex index(sharedCache());
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        const auto rows = index.filter(sharedCache(), u"", search);
+        shown = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["goods_shown"] = double(shown);
 }
 
 } // namespace
 
 BENCHMARK(decodeIntoCache)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(decodeColdHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(decodeIntoList)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(treeThenRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(boostParserAlone)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(simdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(simdjsonOnDemandAll)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(memoryOfCache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(filterKeystroke, one_letter_a, QStringLiteral("а"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, mo, QStringLiteral("мо"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, moloko, QStringLiteral("Молоко"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, kava_melena, QStringLiteral("кава мелена"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, code, QStringLiteral("150000"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, barcode_digits, QStringLiteral("4820"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, nothing_matches, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, empty_all_goods, QString())->Unit(benchmark::kMillisecond);
+BENCHMARK(buildIndex)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(memoryPerProduct)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv) {
     // Keep freed memory in the process, so that every iteration but the first decodes into pages

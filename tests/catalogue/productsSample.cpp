@@ -193,8 +193,18 @@ QByteArray dateTime(std::mt19937 &random) {
         return QByteArray::number(std::uniform_int_distribution<int>(low, high)(random))
             .rightJustified(2, '0');
     };
+    const QByteArray micros = QByteArray::number(std::uniform_int_distribution<int>(0, 999999)(random));
     return pick(2021, 2024) + '-' + pick(1, 12) + '-' + pick(1, 28) + ' ' + pick(0, 23) + ':' + pick(0, 59) +
-           ':' + pick(0, 59);
+           ':' + pick(0, 59) + '.' + micros.rightJustified(6, '0') + "+02";
+}
+
+// A supplier's article: two letters and six digits.
+QByteArray article(std::mt19937 &random) {
+    QByteArray text;
+    text += char('A' + random() % 26);
+    text += char('A' + random() % 26);
+    return text + '-' +
+           QByteArray::number(std::uniform_int_distribution<int>(0, 999999)(random)).rightJustified(6, '0');
 }
 
 QByteArray pictureName(std::mt19937 &random) {
@@ -212,8 +222,10 @@ void writeProduct(Writer &w, int index, std::mt19937 &random) {
     const Kind &kind = kinds[kindIndex];
     const Unit &unit = kind.weighed ? kilogram : piece;
 
-    QByteArray name = QByteArray(kind.name.data(), qsizetype(kind.name.size())) + ' ' + pickOf(brands).data();
-    if (chance(50))
+    const std::string_view brand = pickOf(brands);
+    QByteArray name = QByteArray(kind.name.data(), qsizetype(kind.name.size())) + " «" +
+                      QByteArray(brand.data(), qsizetype(brand.size())) + "»";
+    if (chance(60))
         name += ' ' + QByteArray(pickOf(traits).data());
     if (!kind.weighed)
         name += ' ' + QByteArray(pickOf(packs).data());
@@ -250,6 +262,9 @@ void writeProduct(Writer &w, int index, std::mt19937 &random) {
     w.text("created_date_time", dateTime(random));
     w.text("modified_date_time", dateTime(random));
     w.text("org_id", "517");
+    // Members the back office sends and the cash register does not read.
+    w.text("article", article(random));
+    w.text("producer", "ТОВ «" + QByteArray(brand.data(), qsizetype(brand.size())) + "»");
     if (chance(40))
         w.text("image", pictureName(random));
     else

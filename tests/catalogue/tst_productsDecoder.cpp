@@ -142,6 +142,60 @@ private slots:
         QTest::newRow("bad escape") << QByteArray(R"({"data":[{"name":"\x41"}]})");
         QTest::newRow("lone surrogate") << QByteArray(R"({"data":[{"name":"\ud800"}]})");
         QTest::newRow("invalid utf-8") << QByteArray("{\"data\":[{\"name\":\"\xd0\"}]}");
+        // UTF-8 is checked everywhere, by the parser's rule: kept, ignored, unknown and skipped texts,
+        // keys, and the answer's own members.
+        const auto withText = [](const char *where, const QByteArray &bytes) {
+            return QByteArray(where).replace("@", bytes);
+        };
+        const struct {
+            const char *name;
+            QByteArray bytes;
+        } utf8Cases[] = {
+            {"lone continuation", "\x80"},
+            {"overlong two bytes", "\xc0\x80"},
+            {"C1 lead", "\xc1\xbf"},
+            {"overlong three bytes", "\xe0\x9f\xbf"},
+            {"encoded surrogate", "\xed\xa0\x80"},
+            {"overlong four bytes", "\xf0\x8f\xbf\xbf"},
+            {"above U+10FFFF", "\xf4\x90\x80\x80"},
+            {"F5 lead", "\xf5\x80\x80\x80"},
+            {"two-byte cut short", "\xd0"},
+            {"three-byte cut short", "\xe2\x82"},
+            {"four-byte cut short", "\xf0\x9f\x8d"},
+            {"ASCII then stray byte", "abcdefgh\xff"},
+            {"highest code point", "\xf4\x8f\xbf\xbf"},
+            {"last before surrogates", "\xed\x9f\xbf"},
+            {"first after surrogates", "\xee\x80\x80"},
+            {"U+FFFF", "\xef\xbf\xbf"},
+            {"smallest two-byte", "\xc2\x80"},
+            {"smallest three-byte", "\xe0\xa0\x80"},
+            {"smallest four-byte", "\xf0\x90\x80\x80"},
+        };
+        const char *places[] = {
+            R"({"data":[{"name":"@"}]})",
+            R"({"data":[{"units_name":"x@"}]})",
+            R"({"data":[{"image":"@"}]})",
+            R"({"data":[{"created_by":"@"}]})",
+            R"({"data":[{"extra":"@"}]})",
+            R"({"data":[{"x@":"1"}]})",
+            R"({"data":[{"deep":{"a":["@"]}}]})",
+            R"({"message":"@","data":[]})",
+            R"({"status":"@"})",
+            R"({"@":1})",
+            R"({"data":[{"code":1},{"name":"@"}]})",
+            R"({"data":[5,"@"]})",
+            R"({"data":[{"name":"\u0416@"}]})",
+        };
+        for (const auto &[name, bytes] : utf8Cases)
+            for (std::size_t i = 0; i < std::size(places); ++i)
+                QTest::addRow("utf-8 %s, place %zu", name, i) << withText(places[i], bytes);
+        // Long texts with escapes arrive in several parts, which may end inside a character.
+        const QByteArray longText = QByteArray("\\u0416a") + QString(3000, QChar(0x0416)).toUtf8() + "\\n";
+        QTest::newRow("long escaped text kept")
+            << withText(R"({"data":[{"name":"@","description":"@"}]})", longText);
+        QTest::newRow("long escaped text skipped")
+            << withText(R"({"data":[{"extra":"@","list":["@"]}],"other":"@"})", longText);
+        QTest::newRow("long escaped key") << withText(R"({"data":[{"@":"1"}]})", longText);
         QTest::newRow("nested too deep")
             << (QByteArray(R"({"data":[{"x":)") + QByteArray(40, '[') + QByteArray(40, ']') + "}]}");
         QTest::newRow("nested just deep enough")
@@ -213,7 +267,7 @@ private slots:
         QCOMPARE(sink.products.first().code, QStringLiteral("3"));
     }
 
-    // Repeated short values share one allocation; names, codes and barcodes get their own.
+    // Repeated short values share one copy; names, codes and barcodes have their own.
     void repeatedValuesShareTheirText() {
         const QByteArray document = R"({"data":[
             {"code":"1","name":"Хліб","units_name":"шт","priceRetailUAH":"25.00","categoryId":"4"},
@@ -222,11 +276,39 @@ private slots:
         QVERIFY(products);
         const Product &a = products->data[0];
         const Product &b = products->data[1];
-        QVERIFY(a.units_name.isSharedWith(b.units_name));
-        QVERIFY(a.priceRetailUAH.isSharedWith(b.priceRetailUAH));
-        QVERIFY(a.categoryId.isSharedWith(b.categoryId));
-        QVERIFY(!a.name.isSharedWith(b.name));
+        QCOMPARE(a.units_name.constData(), b.units_name.constData());
+        QCOMPARE(a.priceRetailUAH.constData(), b.priceRetailUAH.constData());
+        QCOMPARE(a.categoryId.constData(), b.categoryId.constData());
+        QVERIFY(a.name.constData() != b.name.constData());
         QCOMPARE(a.name, b.name);
+    }
+
+    // Decoded texts share blocks of memory, yet behave as texts of their own: they outlive the
+    // records they came in, end with '\0', and changing one leaves its neighbours alone.
+    void textsBehaveAsTheirOwn() {
+        QString code;
+        QString name;
+        {
+            const auto products = decodeProducts(
+                bytesOf(R"({"data":[{"code":"A-1","name":"Кава","barcode":"482"},{"code":"B-2"}]})"),
+                imageHost);
+            QVERIFY(products);
+            code = products->data[0].code;
+            name = products->data[0].name;
+            QString changed = products->data[0].code;
+            changed.append(u"ZZZZ");
+            changed[0] = u'X';
+            QCOMPARE(changed, "X-1ZZZZ");
+            QCOMPARE(products->data[0].code, "A-1");
+            QCOMPARE(products->data[0].name, "Кава");
+            QCOMPARE(products->data[1].code, "B-2");
+        }
+        QCOMPARE(code, "A-1");
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(code.utf16())), "A-1");
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(name.utf16())), "Кава");
+        code.append(u"-x"); // the last holder of its block
+        QCOMPARE(code, "A-1-x");
+        QCOMPARE(name, "Кава");
     }
 };
 

@@ -12,13 +12,25 @@ using ProductCache = OrderedMap<QString, Product>;
 // order received; a later product with the same code takes the earlier one's place.
 class ProductCacheSink : public ProductSink {
 public:
-    void restart() override { cache.clear(); }
+    // A product takes some 600 bytes of the back office's answer; an index made large enough at
+    // once is never rebuilt while it fills, and a guess too high costs about a byte a product.
+    void expectAnswerOfSize(std::size_t bytes) override {
+        m_expected = qsizetype(bytes / 300);
+        cache.reserve(m_expected);
+    }
+    void restart() override {
+        cache.clear();
+        cache.reserve(m_expected);
+    }
     void add(Product &&product) override {
         const QString code = product.code;
         cache.insert(code, std::move(product));
     }
 
     ProductCache cache;
+
+private:
+    qsizetype m_expected = 0;
 };
 
 } // namespace tovira

@@ -1,11 +1,11 @@
 #include "productsDecoder.h"
 
+#include "shortKey.h"
 #include "textPool.h"
+#include "utf8Text.h"
 
-#include <QStringBuilder>
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>
-#include <span>
 #include <vector>
 
 namespace tovira {
@@ -14,12 +14,14 @@ namespace {
 
 namespace bj = boost::json;
 
-// The keys of a product, in reading order: the text fields, then "image". Found by a hash without
-// collisions, because a large answer has some thirty keys per product.
+// The keys of a product, in reading order: the text fields, then "image". A large answer has some
+// thirty keys per product, nearly always in the same order, so the key that followed last time is
+// tried first, then a hash without collisions.
 class ProductKeys {
 public:
     struct Slot {
         std::string_view key;
+        ShortKey shortKey;
         QString Product::*member = nullptr; // nullptr: read but not kept (and "image")
         bool shared = false;                // the value repeats across goods: one allocation for all
     };
@@ -30,16 +32,20 @@ public:
         return keys;
     }
 
-    int find(std::string_view key) const {
-        const int slot = m_table[bucket(key, m_seed)];
-        return slot != unknown && m_slots[std::size_t(slot)].key == key ? slot : unknown;
+    // The slot of `key`, trying `expected` first.
+    int find(std::string_view key, int expected) const {
+        const ShortKey shortKey(key);
+        if (expected != unknown && matches(expected, key, shortKey))
+            return expected;
+        const int slot = m_table[bucket(shortKey.hash(), m_seed)];
+        return slot != unknown && matches(slot, key, shortKey) ? slot : unknown;
     }
     const Slot &slot(int index) const { return m_slots[std::size_t(index)]; }
     std::size_t size() const { return m_slots.size(); }
     int imageSlot() const { return int(m_slots.size()) - 1; }
 
 private:
-    static constexpr std::size_t tableSize = 256;
+    static constexpr int tableBits = 8;
 
     ProductKeys() {
         // Codes, ids, names and barcodes differ from product to product; sharing would only cost.
@@ -47,23 +53,25 @@ private:
             return key == "code" || key == "id" || key == "name" || key == "barcode";
         };
         for (const auto &field : Product::textFields())
-            m_slots.push_back({field.key, field.member, !isUnique(field.key)});
-        m_slots.push_back({"image", nullptr, false});
+            m_slots.push_back({field.key, ShortKey(field.key), field.member, !isUnique(field.key)});
+        m_slots.push_back({"image", ShortKey("image"), nullptr, false});
         while (!fillTable())
             ++m_seed;
     }
 
-    static std::size_t bucket(std::string_view key, std::uint32_t seed) {
-        std::uint32_t hash = 2166136261u ^ seed; // FNV-1a
-        for (const char c : key)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-        return (hash ^ (hash >> 16)) & (tableSize - 1);
+    bool matches(int index, std::string_view key, const ShortKey &shortKey) const {
+        const Slot &slot = m_slots[std::size_t(index)];
+        return slot.shortKey == shortKey && (key.size() <= ShortKey::exactLimit || slot.key == key);
+    }
+
+    static std::size_t bucket(std::uint64_t hash, std::uint64_t seed) {
+        return std::size_t(((hash ^ seed) * 0x9e3779b97f4a7c15ull) >> (64 - tableBits));
     }
 
     bool fillTable() {
         m_table.fill(unknown);
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            auto &entry = m_table[bucket(m_slots[i].key, m_seed)];
+            auto &entry = m_table[bucket(m_slots[i].shortKey.hash(), m_seed)];
             if (entry != unknown)
                 return false;
             entry = std::int8_t(i);
@@ -72,8 +80,8 @@ private:
     }
 
     std::vector<Slot> m_slots;
-    std::array<std::int8_t, tableSize> m_table{};
-    std::uint32_t m_seed = 0;
+    std::array<std::int8_t, std::size_t(1) << tableBits> m_table{};
+    std::uint64_t m_seed = 0;
 };
 
 // The address of a picture is the shared rule's own result split around the picture's text, so
@@ -93,7 +101,9 @@ struct ImageAddress {
 
 // The parser's events, turned into products. It tracks where the parser is: outside the answer,
 // among the answer's members, in the "data" array, or in one product; containers that do not
-// matter are skipped by depth. Boost.JSON checks the syntax of everything, skipped parts included.
+// matter are skipped by depth. Boost.JSON checks the syntax of everything, skipped parts included;
+// UTF-8 is checked here (the parser's own check stops at every Cyrillic letter), on every text
+// and key, by the same rule.
 class ProductsHandler {
 public:
     static constexpr std::size_t max_object_size = bj::object::max_size();
@@ -133,25 +143,30 @@ public:
         return true;
     }
 
+    // A key or text with escapes, or a long one, arrives in parts; a part may end inside a character.
     bool on_key_part(bj::string_view part, std::size_t, bj::error_code &) {
-        if (m_skipDepth == 0)
-            m_pending.append(part.data(), part.size());
+        m_pending.append(part.data(), part.size());
         return true;
     }
     bool on_key(bj::string_view last, std::size_t, bj::error_code &) {
+        const std::string_view name = whole(last);
         if (m_skipDepth == 0)
-            key(whole(last));
+            key(name);
+        else
+            checkUtf8(name);
         m_pending.clear();
         return true;
     }
     bool on_string_part(bj::string_view part, std::size_t, bj::error_code &) {
-        if (m_skipDepth == 0)
-            m_pending.append(part.data(), part.size());
+        m_pending.append(part.data(), part.size());
         return true;
     }
     bool on_string(bj::string_view last, std::size_t, bj::error_code &) {
+        const std::string_view value = whole(last);
         if (m_skipDepth == 0)
-            text(whole(last));
+            text(value);
+        else
+            checkUtf8(value);
         m_pending.clear();
         return true;
     }
@@ -166,15 +181,14 @@ public:
     bool on_comment(bj::string_view, bj::error_code &) { return true; }
 
     ProductsDecoding result() const {
-        ProductsDecoding decoding;
-        decoding.statusOk = m_statusOk;
+        using Outcome = ProductsDecoding::Outcome;
+        if (m_malformed || m_texts.malformed())
+            return {Outcome::NotJson, false, QStringLiteral("malformed UTF-8")};
         if (!m_sawAnswer)
-            decoding.outcome = ProductsDecoding::Outcome::NotAnObject;
-        else if (m_dataError)
-            decoding = {ProductsDecoding::Outcome::Unreadable, m_statusOk, *m_dataError};
-        else
-            decoding.outcome = ProductsDecoding::Outcome::Read;
-        return decoding;
+            return {Outcome::NotAnObject, m_statusOk, {}};
+        if (m_dataError)
+            return {Outcome::Unreadable, m_statusOk, *m_dataError};
+        return {Outcome::Read, m_statusOk, {}};
     }
 
 private:
@@ -230,22 +244,39 @@ private:
         return m_pending;
     }
 
+    void checkUtf8(std::string_view text) {
+        if (!utf8::isWellFormed(text))
+            m_malformed = true;
+    }
+
     void key(std::string_view name) {
+        if (m_place == Place::Product) {
+            m_slot = m_keys.find(name, m_expected);
+            if (m_slot == ProductKeys::unknown) {
+                checkUtf8(name);
+                return;
+            }
+            m_following[std::size_t(m_previous)] = std::int8_t(m_slot);
+            m_previous = m_slot + 1;
+            m_expected = m_following[std::size_t(m_previous)];
+            return;
+        }
+        checkUtf8(name);
         if (m_place == Place::Answer)
             m_member = name == "data" ? Member::Data : name == "status" ? Member::Status : Member::Other;
-        else if (m_place == Place::Product)
-            m_slot = m_keys.find(name);
     }
 
     void text(std::string_view value) {
         switch (m_place) {
         case Place::Answer:
+            checkUtf8(value);
             if (m_member == Member::Status)
                 m_statusOk = value == "ok";
             else
                 answerMember(bj::kind::string);
             break;
         case Place::Data:
+            checkUtf8(value);
             if (!m_dataError)
                 elementNotAnObject(bj::kind::string);
             break;
@@ -253,6 +284,7 @@ private:
             fieldText(value);
             break;
         case Place::Outside:
+            checkUtf8(value);
             break;
         }
     }
@@ -307,20 +339,26 @@ private:
     void beginProduct() {
         m_place = Place::Product;
         m_product = Product();
-        m_badKinds.fill(noFault);
+        if (m_anyFault)
+            m_faults.fill(noFault);
+        m_anyFault = false;
         m_slot = ProductKeys::unknown;
+        m_previous = 0;
+        m_expected = m_following[0];
     }
 
     void fieldText(std::string_view value) {
         if (m_slot == ProductKeys::unknown)
-            return;
+            return checkUtf8(value);
         const auto &slot = m_keys.slot(m_slot);
-        m_badKinds[std::size_t(m_slot)] = noFault;
+        m_faults[std::size_t(m_slot)] = noFault;
         if (slot.member)
             m_product.*slot.member =
                 slot.shared ? m_texts.shared(value, std::size_t(m_slot)) : m_texts.exact(value);
         else if (m_slot == m_keys.imageSlot())
-            m_product.image = imageAddress(value);
+            m_product.image = m_texts.framed(m_image.prefix, value, m_image.suffix);
+        else
+            checkUtf8(value);
     }
 
     // A value other than a text; only null is a valid one.
@@ -328,10 +366,11 @@ private:
         if (m_slot == ProductKeys::unknown)
             return;
         if (kind != bj::kind::null) {
-            m_badKinds[std::size_t(m_slot)] = std::uint8_t(kind);
+            m_faults[std::size_t(m_slot)] = std::uint8_t(kind);
+            m_anyFault = true;
             return;
         }
-        m_badKinds[std::size_t(m_slot)] = noFault;
+        m_faults[std::size_t(m_slot)] = noFault;
         const auto &slot = m_keys.slot(m_slot);
         if (slot.member)
             m_product.*slot.member = QString();
@@ -339,33 +378,34 @@ private:
             m_product.image.reset();
     }
 
-    std::optional<QString> imageAddress(std::string_view image) {
-        const QStringView text = m_texts.decode(image);
-        if (text.isEmpty())
-            return std::nullopt;
-        return QString(m_image.prefix % text % m_image.suffix);
-    }
-
     void endProduct() {
-        for (std::size_t i = 0; i < m_keys.size(); ++i) {
-            if (m_badKinds[i] == noFault)
-                continue;
-            const auto kind = bj::kind(m_badKinds[i]);
-            failElement(fields::textFromUtf8(m_keys.slot(int(i)).key) + QStringLiteral(": ") +
-                        fields::wrongKind(kind, QStringLiteral("a text")));
+        if (m_anyFault && failedField())
             return;
-        }
         m_sink.add(std::move(m_product));
         ++m_index;
     }
 
+    // The first field in reading order whose last value was of a wrong kind spoils the product.
+    bool failedField() {
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_faults[i] == noFault)
+                continue;
+            failElement(fields::textFromUtf8(m_keys.slot(int(i)).key) + QStringLiteral(": ") +
+                        fields::wrongKind(bj::kind(m_faults[i]), QStringLiteral("a text")));
+            return true;
+        }
+        return false;
+    }
+
     static constexpr std::uint8_t noFault = 0xff;
+    static constexpr std::size_t maxSlots = 32;
 
     ProductSink &m_sink;
     const ProductKeys &m_keys = ProductKeys::instance();
     const ImageAddress m_image;
     TextPool m_texts;
-    std::string m_pending; // a key or text that arrives in parts
+    std::string m_pending; // the parts so far of a key or text
+    bool m_malformed = false;
 
     Place m_place = Place::Outside;
     std::size_t m_skipDepth = 0;
@@ -377,7 +417,24 @@ private:
 
     Product m_product;
     int m_slot = ProductKeys::unknown;
-    std::array<std::uint8_t, 32> m_badKinds{}; // per slot: the wrong kind last seen, or noFault
+    // The order of keys seen so far: for the start (0) and after each slot (slot + 1), the slot
+    // that came next.
+    std::array<std::int8_t, maxSlots + 1> m_following = filledWithUnknown();
+    int m_previous = 0;
+    int m_expected = ProductKeys::unknown;
+    std::array<std::uint8_t, maxSlots> m_faults = filledWithNoFault(); // per slot: a wrong kind, or noFault
+    bool m_anyFault = false;
+
+    static std::array<std::int8_t, maxSlots + 1> filledWithUnknown() {
+        std::array<std::int8_t, maxSlots + 1> following;
+        following.fill(ProductKeys::unknown);
+        return following;
+    }
+    static std::array<std::uint8_t, maxSlots> filledWithNoFault() {
+        std::array<std::uint8_t, maxSlots> faults;
+        faults.fill(noFault);
+        return faults;
+    }
 };
 
 class ListSink : public ProductSink {
@@ -390,7 +447,10 @@ public:
 } // namespace
 
 ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, ProductSink &sink) {
-    bj::basic_parser<ProductsHandler> parser(bj::parse_options(), sink, imageHost);
+    bj::parse_options options;
+    options.allow_invalid_utf8 = true; // checked by the handler, faster
+    sink.expectAnswerOfSize(answer.size());
+    bj::basic_parser<ProductsHandler> parser(options, sink, imageHost);
     bj::error_code code;
     const std::size_t used = parser.write_some(false, answer.data(), answer.size(), code);
     // As boost::json::parse: a complete document and nothing after it.

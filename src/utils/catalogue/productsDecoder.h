@@ -12,6 +12,8 @@ namespace tovira {
 class ProductSink {
 public:
     virtual ~ProductSink() = default;
+    // Told once, before anything else, the size of the answer: room can be made up front.
+    virtual void expectAnswerOfSize(std::size_t bytes) { Q_UNUSED(bytes); }
     // Forget what was received so far: of several "data" members the last one counts, as in the
     // parsed tree.
     virtual void restart() = 0;

@@ -1,134 +1,85 @@
 #include "textPool.h"
 
+#include "utf8Text.h"
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace tovira {
 
 namespace {
 
-constexpr std::size_t shortLimit = 16;
-
-// A byte at or above 0x80 anywhere in the text.
+// No byte at or above 0x80, eight bytes at a time.
 bool isAscii(std::string_view utf8) {
-    for (const char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-template <typename Word> Word load(const char *at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+    const char *p = utf8.data();
+    const char *end = p + utf8.size();
+    std::uint64_t any = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; p < end; ++p)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 } // namespace
 
-// Each text is decoded on its own, dropping a leading byte-order mark as QString::fromUtf8 does.
 TextPool::TextPool()
-    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
-    , m_recent(lanes << laneBits)
-    , m_slots(std::size_t(1) << (64 - initialShift))
-    , m_shift(initialShift) {}
+    : m_short(lanes << laneBits)
+    , m_long(lanes << laneBits) {}
 
-QStringView TextPool::decode(std::string_view utf8) {
-    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
-    const auto needed = std::size_t(m_decoder.requiredSpace(bytes.size()));
-    if (m_scratch.size() < needed)
-        m_scratch.resize(needed);
-    const QChar *end = m_decoder.appendToBuffer(m_scratch.data(), bytes);
-    return QStringView(m_scratch.data(), end);
+qsizetype TextPool::decodeInto(std::string_view utf8, char16_t *out) {
+    if (isAscii(utf8)) {
+        std::transform(utf8.begin(), utf8.end(), out,
+                       [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+        return qsizetype(utf8.size());
+    }
+    const auto units = utf8::toUtf16(utf8, out);
+    if (!units)
+        m_malformed = true;
+    return qsizetype(units.value_or(0));
 }
 
 QString TextPool::exact(std::string_view utf8) {
-    if (utf8.empty())
-        return QString();
-    if (isAscii(utf8))
-        return QString::fromLatin1(utf8.data(), qsizetype(utf8.size()));
-    return decode(utf8).toString();
+    return m_arena.make(qsizetype(utf8.size()), [&](char16_t *out) { return decodeInto(utf8, out); });
 }
 
 QString TextPool::shared(std::string_view utf8, std::size_t lane) {
     if (utf8.empty())
         return QString();
-    return utf8.size() <= shortLimit ? sharedShort(utf8, lane % lanes) : sharedLong(utf8);
-}
-
-// The first and last bytes, overlapping as needed, cover every byte of a text of up to 16 bytes;
-// with the length they tell every such text apart.
-TextPool::ShortKey TextPool::shortKey(std::string_view utf8) {
-    const char *data = utf8.data();
-    const std::size_t size = utf8.size();
-    ShortKey key;
-    key.size = std::uint32_t(size);
-    if (size >= 8) {
-        key.low = load<std::uint64_t>(data);
-        key.high = load<std::uint64_t>(data + size - 8);
-    } else if (size >= 4) {
-        key.low = load<std::uint32_t>(data) | std::uint64_t(load<std::uint32_t>(data + size - 4)) << 32;
-    } else {
-        key.low = std::uint64_t(static_cast<unsigned char>(data[0])) |
-                  std::uint64_t(static_cast<unsigned char>(data[size / 2])) << 8 |
-                  std::uint64_t(static_cast<unsigned char>(data[size - 1])) << 16;
-    }
-    return key;
-}
-
-// Mixed so that the high bits, which pick the slot, depend on every byte.
-std::size_t TextPool::hashOf(const ShortKey &key) {
-    std::uint64_t hash = key.low * 0x9e3779b97f4a7c15ull ^ key.high * 0xc2b2ae3d27d4eb4full ^ key.size;
-    hash ^= hash >> 32;
-    return std::size_t(hash * 0xbf58476d1ce4e5b9ull);
-}
-
-std::size_t TextPool::slotIndex(std::size_t hash) const {
-    return hash >> m_shift;
+    lane %= lanes;
+    return utf8.size() <= ShortKey::exactLimit ? sharedShort(utf8, lane) : sharedLong(utf8, lane);
 }
 
 QString TextPool::sharedShort(std::string_view utf8, std::size_t lane) {
-    const ShortKey key = shortKey(utf8);
-    const std::size_t hash = hashOf(key);
-    Slot &recent = m_recent[lane << laneBits | hash >> (64 - laneBits)];
-    if (recent.key != key || recent.text.isNull())
-        recent = poolSlot(key, hash, utf8);
-    return recent.text;
+    const ShortKey key(utf8);
+    ShortSlot &slot = m_short[lane << laneBits | key.hash() >> (64 - laneBits)];
+    if (slot.text.isNull() || !(slot.key == key))
+        slot = {key, exact(utf8)};
+    return slot.text;
 }
 
-TextPool::Slot &TextPool::poolSlot(const ShortKey &key, std::size_t hash, std::string_view utf8) {
-    const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = slotIndex(hash);
-    while (!m_slots[i].text.isNull()) {
-        if (m_slots[i].key == key)
-            return m_slots[i];
-        i = (i + 1) & mask;
-    }
-    m_slots[i] = {key, exact(utf8)};
-    if (++m_shortCount * 2 <= m_slots.size())
-        return m_slots[i];
-    grow();
-    return poolSlot(key, hash, utf8);
+QString TextPool::sharedLong(std::string_view utf8, std::size_t lane) {
+    LongSlot &slot = m_long[lane << laneBits | std::hash<std::string_view>()(utf8) >> (64 - laneBits)];
+    if (slot.text.isNull() || slot.utf8 != utf8)
+        slot = {std::string(utf8), exact(utf8)};
+    return slot.text;
 }
 
-QString TextPool::sharedLong(std::string_view utf8) {
-    const auto found = m_long.find(utf8);
-    if (found != m_long.end())
-        return found->second;
-    return m_long.emplace(std::string(utf8), exact(utf8)).first->second;
-}
-
-void TextPool::grow() {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    --m_shift;
-    const std::size_t mask = m_slots.size() - 1;
-    for (Slot &slot : old) {
-        if (slot.text.isNull())
-            continue;
-        std::size_t i = slotIndex(hashOf(slot.key));
-        while (!m_slots[i].text.isNull())
-            i = (i + 1) & mask;
-        m_slots[i] = std::move(slot);
-    }
+std::optional<QString> TextPool::framed(QStringView prefix, std::string_view utf8, QStringView suffix) {
+    // Decoding drops one leading byte-order mark, so that alone is an empty text too.
+    if (utf8.empty() || utf8 == "\xef\xbb\xbf")
+        return std::nullopt;
+    const qsizetype most = prefix.size() + qsizetype(utf8.size()) + suffix.size();
+    return m_arena.make(most, [&](char16_t *out) {
+        std::copy(prefix.utf16(), prefix.utf16() + prefix.size(), out);
+        const qsizetype middle = decodeInto(utf8, out + prefix.size());
+        std::copy(suffix.utf16(), suffix.utf16() + suffix.size(), out + prefix.size() + middle);
+        return middle == 0 ? 0 : prefix.size() + middle + suffix.size();
+    });
 }
 
 } // namespace tovira

@@ -1,71 +1,65 @@
 #pragma once
+#include "shortKey.h"
+#include "textArena.h"
+
 #include <QString>
-#include <QStringDecoder>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tovira {
 
-// Makes the QStrings of decoded records from UTF-8 texts, allocated to their exact size.
-// QString::fromUtf8 reserves one UTF-16 unit per input byte, twice what a Cyrillic text needs, and a
-// cache of 100,000 goods keeps every such allocation for the life of the process. Repeated values
-// ("0", "1", unit names, category ids, prices) can be shared: equal texts then hold one allocation
-// between them. One pool serves one decoding on one thread.
+// Makes the QStrings of decoded records from UTF-8 texts, in the exact size they need (carved
+// from a TextArena). Values that repeat across records ("0", "1", unit names, category ids,
+// stock figures) can be shared: each kind of value (one field of a record, a "lane") keeps its
+// recent distinct values, and an equal text then takes the same copy. A value with many distinct
+// values (a cost price) is shared only as far as it repeats among recent records: a pool of every
+// value ever seen would miss the processor's cache on every look-up and cost more time than its
+// memory is worth, now that a text of its own costs only its characters. One pool serves one
+// decoding on one thread.
 class TextPool {
 public:
+    static constexpr std::size_t lanes = 32;
+
     TextPool();
     TextPool(const TextPool &) = delete;
     TextPool &operator=(const TextPool &) = delete;
 
-    // The same text as QString::fromUtf8, in an allocation of its own exact size.
+    // The text QString::fromUtf8 gives for well-formed UTF-8. Malformed UTF-8 gives a null text
+    // and marks the pool malformed().
     QString exact(std::string_view utf8);
-    // The same text, shared with every earlier equal text of this pool. Texts of one kind (one
-    // field of a record, numbered from 0 to lanes - 1) pass through a small cache of that kind's
-    // recent values first, which stays in the processor's cache where the whole pool would not.
-    QString shared(std::string_view utf8, std::size_t lane = 0);
-    static constexpr std::size_t lanes = 32;
-    // The text decoded into the pool's scratch buffer; valid until the next call.
-    QStringView decode(std::string_view utf8);
+    // The same text, shared with an equal recent text of the same lane (0 to lanes - 1).
+    QString shared(std::string_view utf8, std::size_t lane);
+    // prefix + the text + suffix, or nothing when the text is empty.
+    std::optional<QString> framed(QStringView prefix, std::string_view utf8, QStringView suffix);
+
+    // Whether any text given to the pool was malformed UTF-8.
+    bool malformed() const { return m_malformed; }
 
 private:
-    // A text of up to 16 bytes is its own key: two words and the length.
-    struct ShortKey {
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        std::uint32_t size = 0;
-        bool operator==(const ShortKey &) const = default;
-    };
-    struct Slot {
+    static constexpr int laneBits = 8; // recent values kept per lane: 2^laneBits
+
+    struct ShortSlot {
         ShortKey key;
-        QString text; // null for a free slot
+        QString text; // null while unused
     };
-    struct TransparentHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    struct LongSlot {
+        std::string utf8;
+        QString text; // null while unused
     };
 
-    static ShortKey shortKey(std::string_view utf8);
-    static constexpr int initialShift = 64 - 10; // 1024 slots
-
-    static std::size_t hashOf(const ShortKey &key);
-    std::size_t slotIndex(std::size_t hash) const;
+    // Writes the text to `out` (room for utf8.size() units); the units written, 0 when malformed.
+    qsizetype decodeInto(std::string_view utf8, char16_t *out);
     QString sharedShort(std::string_view utf8, std::size_t lane);
-    Slot &poolSlot(const ShortKey &key, std::size_t hash, std::string_view utf8);
-    QString sharedLong(std::string_view utf8);
-    void grow();
+    QString sharedLong(std::string_view utf8, std::size_t lane);
 
-    QStringDecoder m_decoder;
-    std::vector<QChar> m_scratch;
-    static constexpr int laneBits = 6;
-    std::vector<Slot> m_recent; // per lane, 2^laneBits slots picked by the hash, the newest kept
-    std::vector<Slot> m_slots;  // the whole pool: open addressing, a power of two in size
-    int m_shift;                // 64 minus the bits of a slot index
-    std::size_t m_shortCount = 0;
-    std::unordered_map<std::string, QString, TransparentHash, std::equal_to<>> m_long;
+    TextArena m_arena;
+    bool m_malformed = false;
+    std::vector<ShortSlot> m_short; // per lane, a direct-mapped table of recent values
+    std::vector<LongSlot> m_long;
 };
 
 } // namespace tovira
