@@ -1,7 +1,9 @@
 #include "catalogueIndex.h"
+#include "config.h"
 #include "heapCounter.h"
 #include "jsonText.h"
 #include "productCache.h"
+#include "productRowsModel.h"
 #include "productsDecoder.h"
 #include "productsSample.h"
 
@@ -261,6 +263,23 @@ void filterKeystroke(benchmark::State &state, QString search) {
     state.counters["goods_shown"] = double(shown);
 }
 
+// A keystroke as the dashboard's list sees it: the filter, the model's reset, and every role of
+// the rows a screen shows (30) read as the view's delegates would.
+void keystrokeToVisibleRows(benchmark::State &state, QString search) {
+    Config config;
+    config.products = sharedCache();
+    ProductRowsModel model(config);
+    model.setIndex(std::make_shared<const CatalogueIndex>(config.products));
+    const auto roles = model.roleNames().keys();
+    for (auto _ : state) {
+        model.setFilter(QString(), search);
+        for (int row = 0; row < std::min(30, model.count()); ++row)
+            for (const int role : roles)
+                benchmark::DoNotOptimize(model.data(model.index(row), role));
+    }
+    state.counters["goods_shown"] = double(model.count());
+}
+
 } // namespace
 
 BENCHMARK(decodeIntoCache)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -278,6 +297,8 @@ BENCHMARK_CAPTURE(filterKeystroke, code, QStringLiteral("150000"))->Unit(benchma
 BENCHMARK_CAPTURE(filterKeystroke, barcode_digits, QStringLiteral("4820"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, nothing_matches, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, empty_all_goods, QString())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystrokeToVisibleRows, mo, QStringLiteral("мо"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystrokeToVisibleRows, one_letter_a, QStringLiteral("а"))->Unit(benchmark::kMillisecond);
 BENCHMARK(buildIndex)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(memoryPerProduct)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -124,6 +124,17 @@ private slots:
         QCOMPARE(codesOf(index, index.filter(cache, u"", u"а")), (QStringList{"100", "200", "300", "700"}));
     }
 
+    // What a scanner's Enter looks for: exact codes and barcodes only, never names.
+    void exactCodeOrBarcode() {
+        const ProductCache cache = shop(false);
+        const CatalogueIndex index(cache);
+        QCOMPARE(codesOf(index, index.rowsByCodeOrBarcode(cache, u"4820000000017")),
+                 (QStringList{"100", "500"}));
+        QCOMPARE(codesOf(index, index.rowsByCodeOrBarcode(cache, u"4820")), QStringList{"4820"});
+        QCOMPARE(codesOf(index, index.rowsByCodeOrBarcode(cache, u"Хліб")), QStringList{});
+        QCOMPARE(codesOf(index, index.rowsByCodeOrBarcode(cache, u"")), QStringList{});
+    }
+
     // An index built before a product left the cache still answers, and no longer confirms that
     // product's barcode.
     void outlivesChangesOfTheCache() {

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QStringEncoder>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <zlib.h>
 
@@ -108,6 +109,34 @@ private slots:
         const auto rows = catalogue->index->filter(shared, u"", u"МЕЛЕНА");
         QCOMPARE(rows.size(), 1u);
         QCOMPARE(catalogue->index->code(rows.front()), "1");
+    }
+
+    // The fresh goods take the cache's place; the old ones are freed elsewhere, while a text of
+    // theirs kept by the sale stays good.
+    void replacingTheCache() {
+        ProductCache shared;
+        Product old;
+        old.code = "OLD-1";
+        shared.insert(old.code, old);
+        ProductCatalogue fresh;
+        Product bread;
+        bread.code = "17";
+        bread.name = "Хліб";
+        fresh.products.insert(bread.code, bread);
+        fresh.index = std::make_shared<const CatalogueIndex>(fresh.products);
+        const QString keptByTheCart = shared.find("OLD-1")->code;
+
+        const auto index = replaceProductCache(shared, std::move(fresh));
+        QVERIFY(index);
+        QCOMPARE(shared.keys(), QStringList{"17"});
+        QCOMPARE(index->code(index->filter(shared, u"", u"хліб").front()), "17");
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(keptByTheCart, "OLD-1");
+
+        ProductCatalogue empty;
+        empty.index = std::make_shared<const CatalogueIndex>(empty.products);
+        QVERIFY(!replaceProductCache(shared, std::move(empty)));
+        QCOMPARE(shared.keys(), QStringList{"17"});
     }
 
     void failedReadsGiveNothing_data() {

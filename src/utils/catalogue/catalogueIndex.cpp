@@ -161,6 +161,8 @@ std::vector<Row> CatalogueIndex::findInNames(std::basic_string_view<Unit> arena,
 
 std::vector<Row> CatalogueIndex::rowsByCodeOrBarcode(const ProductCache &products, QStringView text) const {
     std::vector<Row> rows;
+    if (m_exact.empty() || text.isEmpty())
+        return rows;
     const std::size_t mask = m_exact.size() - 1;
     for (std::size_t i = qHash(text) & mask; m_exact[i] != 0; i = (i + 1) & mask) {
         const Row row = m_exact[i] - 1;

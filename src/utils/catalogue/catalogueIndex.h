@@ -38,10 +38,12 @@ public:
     std::vector<Row> filter(const ProductCache &products, QStringView categoryId,
                             QStringView searchText) const;
 
+    // The rows whose code or barcode equals `text` exactly (a scanner's Enter looks for one).
+    std::vector<Row> rowsByCodeOrBarcode(const ProductCache &products, QStringView text) const;
+
 private:
     std::vector<Row> rowsOfCategory(QStringView categoryId) const;
     std::vector<Row> rowsByName(const QString &loweredText) const;
-    std::vector<Row> rowsByCodeOrBarcode(const ProductCache &products, QStringView text) const;
     template <typename Unit>
     std::vector<Row> findInNames(std::basic_string_view<Unit> arena,
                                  std::basic_string_view<Unit> needle) const;

@@ -82,6 +82,18 @@ QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api,
     co_return co_await offThread(std::move(read));
 }
 
+std::shared_ptr<const CatalogueIndex> replaceProductCache(ProductCache &shared, ProductCatalogue &&fresh) {
+    if (fresh.products.isEmpty())
+        return nullptr;
+    auto previous = std::make_unique<ProductCache>(std::move(shared));
+    shared = std::move(fresh.products);
+    // Texts of the old goods still held elsewhere (a code in the cart) are reference counted and
+    // stay valid; nothing else refers to the old cache's records. The future is not waited for.
+    [[maybe_unused]] const QFuture<void> released =
+        QtConcurrent::run([previous = std::move(previous)]() mutable { previous.reset(); });
+    return std::move(fresh.index);
+}
+
 QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api) {
     const auto envelope = co_await acceptedAnswer(api, QStringLiteral("catalog/categories"), {},
                                                   QStringLiteral("getcategories"));

@@ -34,6 +34,12 @@ struct ProductCatalogue {
 QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
                                                                  boost::json::object params = {});
 
+// Makes `fresh` the shared product cache, on the UI thread and in constant time, and gives its
+// index; the previous cache is freed on a worker thread, so that releasing 100,000 goods costs the
+// UI no frame. A catalogue without goods changes nothing and gives nothing: the cache keeps what
+// it had, and so does whoever holds its index.
+std::shared_ptr<const CatalogueIndex> replaceProductCache(ProductCache &shared, ProductCatalogue &&fresh);
+
 // The categories of "catalog/categories".
 QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api);
 

@@ -67,9 +67,10 @@ bool isWellFormed(std::string_view bytes) {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
-        p += asciiRun(p, end);
-        if (p == end)
-            break;
+        if (*p < 0x80) {
+            p += asciiRun(p, end);
+            continue;
+        }
         const std::size_t length = character(p, end).length;
         if (length == 0)
             return false;
