@@ -87,7 +87,8 @@ struct TillFixture {
 private:
     static Settings settingsFor(const QUrl &apiBase) {
         Settings pointed = baseSettings();
-        pointed.apiBase = apiBase;
+        // The local back office also serves the product pictures.
+        pointed.apiBase = pointed.imageHost = apiBase;
         return pointed;
     }
 };

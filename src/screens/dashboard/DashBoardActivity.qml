@@ -48,6 +48,7 @@ ScreenPage {
                     required property int index
                     required property string modelData
 
+                    objectName: "categoryTab_" + index
                     width: implicitWidth
                     text: modelData
                     onClicked: page.state.selectCategory(index)
@@ -162,6 +163,7 @@ ScreenPage {
     }
 
     ProgressOverlay {
+        objectName: "progressOverlay"
         running: page.state.loading
     }
 

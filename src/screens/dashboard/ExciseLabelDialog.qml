@@ -13,7 +13,7 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent.width - 48, 400)
+    width: parent ? Math.min(parent.width - 48, 400) : 0
     modal: true
     title: "Акцизна марка"
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape

@@ -1,0 +1,146 @@
+// The real dashboard in the real main window, reached as after a start with a signed-in cashier,
+// against the local back office with its demo shop.
+#include "dashboardFixture.h"
+#include "screens.h"
+#include "shell.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ToviraPlugin)
+
+using namespace tovira;
+
+class TestDashBoardView : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void tappedGoodsShowTheirSubtotal();
+
+private:
+    QQuickItem *item(const QString &objectName) const;
+    DashBoardActivityState *state() const;
+    void tap(const QString &objectName);
+    void typeText(const QString &objectName, const QString &text);
+
+    std::unique_ptr<DashboardFixture> m_fixture;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<ScreenRegistry> m_screens;
+    std::unique_ptr<AppContext> m_context;
+};
+
+void TestDashBoardView::init() {
+    m_fixture = std::make_unique<DashboardFixture>();
+    QVERIFY(m_fixture->signIn());
+    m_engine = std::make_unique<QQmlEngine>();
+    m_shell = std::make_unique<Shell>(*m_engine);
+    QString errors;
+    QVERIFY2(m_shell->load(errors), qPrintable(errors));
+    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
+    TillFixture &till = m_fixture->till;
+    m_context = std::make_unique<AppContext>(
+        AppContext{till.config, till.api, till.settings, &till.preferences, till.connectivity,
+                   till.urlLauncher, m_shell->navigator(), till.dialogs});
+    m_shell->attach(*m_screens, *m_context);
+    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+}
+
+void TestDashBoardView::cleanup() {
+    m_shell.reset();
+    m_engine.reset();
+    m_context.reset();
+    m_screens.reset();
+    m_fixture.reset();
+}
+
+namespace {
+
+// Delegates of views and containers are found among the visual children only.
+QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
+    if (!root || root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// An item of the dashboard's view, nullptr when there is no such item (now).
+QQuickItem *TestDashBoardView::item(const QString &objectName) const {
+    return findItem(m_shell->navigator().currentView(), objectName);
+}
+
+DashBoardActivityState *TestDashBoardView::state() const {
+    QQuickItem *view = m_shell->navigator().currentView();
+    return view ? qobject_cast<DashBoardActivityState *>(view->property("state").value<QObject *>())
+                : nullptr;
+}
+
+void TestDashBoardView::tap(const QString &objectName) {
+    QQuickItem *target = item(objectName);
+    QVERIFY2(target && target->isVisible(), qPrintable(objectName));
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void TestDashBoardView::typeText(const QString &objectName, const QString &text) {
+    tap(objectName);
+    QTRY_VERIFY(item(objectName)->hasActiveFocus());
+    // One key a character, Cyrillic included.
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, m_shell->window(), Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+}
+
+void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
+    // The start page finds the stored user name and opens the dashboard, which loads everything.
+    m_shell->navigator().replaceAll(ScreenId::Start);
+    QTRY_VERIFY(state());
+    QTRY_VERIFY(!state()->loading());
+    QTRY_VERIFY(!m_fixture->till.config.cashierName.isEmpty());
+    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    // The overlay takes every tap until it has faded out.
+    QObject *overlay =
+        m_shell->navigator().currentView()->findChild<QObject *>(QStringLiteral("progressOverlay"));
+    QVERIFY(overlay);
+    QTRY_VERIFY(!overlay->property("visible").toBool());
+    QCOMPARE(item(QStringLiteral("cartButton"))->property("text").toString(), QStringLiteral("0.00"));
+    QVERIFY(item(QStringLiteral("goodsGrid")));
+
+    tap(QStringLiteral("categoryTab_2"));
+    QTRY_COMPARE(state()->currentCategory(), 2); // "Молочні продукти"
+    tap(QStringLiteral("viewModeButton"));
+    QTRY_VERIFY(item(QStringLiteral("goodsList")));
+    QCOMPARE(m_fixture->till.preferences.values.value(QStringLiteral("grid")), QStringLiteral("0"));
+
+    // A search looks through every page and hides the tabs.
+    typeText(QStringLiteral("searchField"), QStringLiteral("хліб"));
+    QTRY_VERIFY(!item(QStringLiteral("categoryTabs"))->isVisible());
+    const QString wheat = m_fixture->product(QStringLiteral("Хліб «Український» 750 г"))->code;
+    const QString rye = m_fixture->product(QStringLiteral("Хліб житній «Бородинський» 400 г"))->code;
+    QTRY_VERIFY(item(QStringLiteral("productRow_") + rye));
+    tap(QStringLiteral("productRow_") + wheat);
+    tap(QStringLiteral("productRow_") + rye);
+    tap(QStringLiteral("productRow_") + wheat);
+
+    QTRY_COMPARE(item(QStringLiteral("cartButton"))->property("text").toString(),
+                 QStringLiteral("93.90 грн"));
+    QCOMPARE(m_fixture->till.config.cart.value(wheat), QStringLiteral("2"));
+    QQuickItem *quantity =
+        findItem(item(QStringLiteral("productRow_") + wheat), QStringLiteral("cartQuantity"));
+    QVERIFY(quantity && quantity->isVisible());
+    QCOMPARE(quantity->property("text").toString(), QStringLiteral("2 X "));
+    QVERIFY(m_fixture->till.dialogs.shown.isEmpty());
+}
+
+QTEST_MAIN(TestDashBoardView)
+#include "tst_dashBoardView.moc"
