@@ -115,6 +115,13 @@ void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
     QTRY_VERIFY(!overlay->property("visible").toBool());
     QCOMPARE(item(QStringLiteral("cartButton"))->property("text").toString(), QStringLiteral("0.00"));
     QVERIFY(item(QStringLiteral("goodsGrid")));
+    // The tiles show the pictures that the back office serves.
+    const QString apples = m_fixture->product(QStringLiteral("Яблука Гала"))->code;
+    QTRY_VERIFY(item(QStringLiteral("productTile_") + apples));
+    QQuickItem *picture = findItem(item(QStringLiteral("productTile_") + apples), QStringLiteral("picture"));
+    QVERIFY(picture);
+    QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+    QVERIFY(picture->property("implicitWidth").toInt() > 0);
 
     tap(QStringLiteral("categoryTab_2"));
     QTRY_COMPARE(state()->currentCategory(), 2); // "Молочні продукти"

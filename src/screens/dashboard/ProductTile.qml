@@ -48,6 +48,7 @@ Item {
         clip: true
 
         Image {
+            objectName: "picture"
             anchors.fill: parent
             anchors.margins: 1
             visible: tile.image !== ""
@@ -91,7 +92,6 @@ Item {
                     color: "white"
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: 16
                     fontSizeMode: Text.Fit
