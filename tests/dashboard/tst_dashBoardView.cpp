@@ -1,6 +1,7 @@
 // The real dashboard in the real main window, reached as after a start with a signed-in cashier,
 // against the local back office with its demo shop.
 #include "dashboardFixture.h"
+#include "numberText.h"
 #include "screens.h"
 #include "shell.h"
 
@@ -22,12 +23,16 @@ private slots:
     void cleanup();
 
     void tappedGoodsShowTheirSubtotal();
+    void weighedExciseGoodAsksItsLabelOverTheKeypad();
 
 private:
     QQuickItem *item(const QString &objectName) const;
     DashBoardActivityState *state() const;
     void tap(const QString &objectName);
     void typeText(const QString &objectName, const QString &text);
+    void typeKeys(const QString &text);
+    // Opens the dashboard as start-up does for a signed-in cashier and waits until it takes taps.
+    void openLoadedDashboard();
 
     std::unique_ptr<DashboardFixture> m_fixture;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -95,13 +100,17 @@ void TestDashBoardView::tap(const QString &objectName) {
 void TestDashBoardView::typeText(const QString &objectName, const QString &text) {
     tap(objectName);
     QTRY_VERIFY(item(objectName)->hasActiveFocus());
-    // One key a character, Cyrillic included.
+    typeKeys(text);
+}
+
+// One key a character, Cyrillic included, into whatever has the focus.
+void TestDashBoardView::typeKeys(const QString &text) {
     for (const QChar character : text)
         QTest::sendKeyEvent(QTest::Click, m_shell->window(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
 }
 
-void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
+void TestDashBoardView::openLoadedDashboard() {
     // The start page finds the stored user name and opens the dashboard, which loads everything.
     m_shell->navigator().replaceAll(ScreenId::Start);
     QTRY_VERIFY(state());
@@ -113,6 +122,10 @@ void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
         m_shell->navigator().currentView()->findChild<QObject *>(QStringLiteral("progressOverlay"));
     QVERIFY(overlay);
     QTRY_VERIFY(!overlay->property("visible").toBool());
+}
+
+void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
+    openLoadedDashboard();
     QCOMPARE(item(QStringLiteral("cartButton"))->property("text").toString(), QStringLiteral("0.00"));
     QVERIFY(item(QStringLiteral("goodsGrid")));
     // The tiles show the pictures that the back office serves.
@@ -147,6 +160,36 @@ void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
     QVERIFY(quantity && quantity->isVisible());
     QCOMPARE(quantity->property("text").toString(), QStringLiteral("2 X "));
     QVERIFY(m_fixture->till.dialogs.shown.isEmpty());
+}
+
+// A weighed product under excise duty: the keypad opens for its weight and the label dialog comes
+// over it; the scanner's Cyrillic letters arrive in Latin ones, then the weight is typed.
+void TestDashBoardView::weighedExciseGoodAsksItsLabelOverTheKeypad() {
+    openLoadedDashboard();
+    Config &config = m_fixture->till.config;
+    const Product &apples = *m_fixture->product(QStringLiteral("Яблука Гала"));
+    config.taxGroupsMap.find(apples.tax_group)->excise_prc = QStringLiteral("5");
+    QTRY_VERIFY(item(QStringLiteral("productTile_") + apples.code));
+
+    tap(QStringLiteral("productTile_") + apples.code);
+
+    QTRY_VERIFY(item(QStringLiteral("keyConfirm")));
+    QQuickItem *field = findItem(m_shell->window()->contentItem(), QStringLiteral("exciseLabelField"));
+    QVERIFY(field);
+    QTRY_VERIFY(field->isVisible() && field->hasActiveFocus());
+    typeKeys(QStringLiteral("ФІ1"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("AS1"));
+    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+    QTRY_VERIFY(!field->isVisible());
+    QCOMPARE(config.exciseLabels.value(apples.code), QStringList{QStringLiteral("AS1")});
+    QCOMPARE(config.cart.value(apples.code), QStringLiteral("0"));
+
+    for (const char *key : {"key3", "key5", "key0", "keyConfirm"})
+        tap(QString::fromLatin1(key));
+    QTRY_VERIFY(state());
+    QCOMPARE(config.cart.value(apples.code), QStringLiteral("0.350"));
+    QTRY_COMPARE(item(QStringLiteral("cartButton"))->property("text").toString(),
+                 num::fixed(num::centRound(42.9 * 0.35), 2) + QStringLiteral(" грн"));
 }
 
 QTEST_MAIN(TestDashBoardView)
