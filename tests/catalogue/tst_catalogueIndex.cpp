@@ -1,4 +1,6 @@
 #include "catalogueIndex.h"
+#include "productsDecoder.h"
+#include "productsSample.h"
 
 #include <QTest>
 
@@ -36,6 +38,19 @@ ProductCache shop(bool manyScripts) {
         cache.insert("900", product("900", name, "", "9"));
     }
     return cache;
+}
+
+// The rule as written, one product at a time.
+QStringList naiveFilter(const ProductCache &cache, const QString &categoryId, const QString &search) {
+    QStringList codes;
+    for (const auto &[code, p] : cache) {
+        const bool shown = search.isEmpty() ? categoryId.isEmpty() || p.categoryId == categoryId
+                                            : p.name.toLower().contains(search.toLower()) || code == search ||
+                                                  p.barcode == search;
+        if (shown)
+            codes.append(code);
+    }
+    return codes;
 }
 
 QStringList codesOf(const CatalogueIndex &index, const std::vector<CatalogueIndex::Row> &rows) {
@@ -122,6 +137,60 @@ private slots:
         QCOMPARE(codesOf(index, index.filter(cache, u"", u"2,5%")), QStringList{"100"});
         QCOMPARE(codesOf(index, index.filter(cache, u"", u"»")), QStringList{"700"});
         QCOMPARE(codesOf(index, index.filter(cache, u"", u"а")), (QStringList{"100", "200", "300", "700"}));
+    }
+
+    // A generated shop and names of every script the index lowers apart: the index finds exactly
+    // what the rule, applied product by product, finds.
+    void agreesWithTheRuleProductByProduct() {
+        const QByteArray answer = sample::catalogueAnswer(2000, 7);
+        auto products = decodeProducts(std::string_view(answer.constData(), std::size_t(answer.size())),
+                                       QUrl("https://img.shop.example"));
+        QVERIFY(products);
+        ProductCache cache;
+        for (Product &p : products->data)
+            cache.insert(p.code, p);
+        for (char16_t unit = 0x20; unit < 0x520; ++unit)
+            cache.insert(QStringLiteral("u%1").arg(int(unit)),
+                         product(QStringLiteral("u%1").arg(int(unit)), QString(QChar(unit)) + u'Ж', "", "u"));
+        for (const QString &name : {QStringLiteral("İSTANBUL kebab"), QStringLiteral("ΣΟΦΙΑ Ῥόδος"),
+                                    QStringLiteral("Ǆemal ǅ"), QStringLiteral("Кава ☕ 🍌")})
+            cache.insert(name, product(name, name, "", "x"));
+        const CatalogueIndex index(cache);
+
+        const QStringList searches{"МОЛОКО",
+                                   "молоко «г",
+                                   "кава",
+                                   "Ї",
+                                   "ї",
+                                   "і",
+                                   "ґАЗ",
+                                   "900 г",
+                                   "0,5",
+                                   "%",
+                                   "»",
+                                   "i̇",
+                                   "istanbul",
+                                   "σοφ",
+                                   "ῥ",
+                                   "ǆ",
+                                   "☕",
+                                   "🍌",
+                                   "ж",
+                                   "ЖЖ",
+                                   "100017",
+                                   "10001",
+                                   cache.begin()->second.barcode,
+                                   cache.begin()->second.barcode.left(6),
+                                   "u1025",
+                                   "\u0130",
+                                   QString(QChar(0x130)),
+                                   QString(QChar(0x3a3)),
+                                   "  "};
+        for (const QString &search : searches)
+            QCOMPARE(codesOf(index, index.filter(cache, u"", search)), naiveFilter(cache, "", search));
+        for (const QString &category :
+             {QString(), QStringLiteral("3"), QStringLiteral("u"), QStringLiteral("none")})
+            QCOMPARE(codesOf(index, index.filter(cache, category, u"")), naiveFilter(cache, category, ""));
     }
 
     // What a scanner's Enter looks for: exact codes and barcodes only, never names.

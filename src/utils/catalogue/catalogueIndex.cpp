@@ -26,23 +26,62 @@ std::vector<Row> unionOf(const std::vector<Row> &a, const std::vector<Row> &b) {
     return rows;
 }
 
+// Lower case as QString::toLower gives it, without a new QString per name: below U+0500 (Latin,
+// Greek, Cyrillic) every character but U+0130 lowers to one character, read from a table.
+class Lowering {
+public:
+    static const Lowering &instance() {
+        static const Lowering lowering;
+        return lowering;
+    }
+
+    void append(QStringView text, std::u16string &out) const {
+        const std::size_t start = out.size();
+        out.resize(start + std::size_t(text.size()));
+        char16_t *to = out.data() + start;
+        for (const QChar c : text) {
+            const char16_t unit = c.unicode();
+            if (unit >= tableSize || unit == dottedCapitalI)
+                return appendSlowly(text, out, start);
+            *to++ = m_table[unit];
+        }
+    }
+
+private:
+    static constexpr char16_t tableSize = 0x500;
+    static constexpr char16_t dottedCapitalI = 0x130; // lowers to two characters
+
+    Lowering() {
+        for (char16_t unit = 0; unit < tableSize; ++unit)
+            m_table[unit] = QChar(unit).toLower().unicode();
+    }
+
+    static void appendSlowly(QStringView text, std::u16string &out, std::size_t start) {
+        const QString lowered = text.toString().toLower();
+        out.resize(start);
+        out.append(reinterpret_cast<const char16_t *>(lowered.utf16()), std::size_t(lowered.size()));
+    }
+
+    char16_t m_table[tableSize];
+};
+
 } // namespace
 
 CatalogueIndex::CatalogueIndex(const ProductCache &products) {
     m_codes.reserve(std::size_t(products.size()));
     m_nameStarts.reserve(std::size_t(products.size()) + 1);
+    const Lowering &lowering = Lowering::instance();
     std::u16string names;
     std::vector<bool> usedUnits(unitCount);
     for (const auto &[code, product] : products) {
         const Row row = Row(m_codes.size());
         m_codes.push_back(code);
         m_categoryRows[product.categoryId].push_back(row);
-        const QString lowered = product.name.toLower();
-        m_nameStarts.push_back(std::uint32_t(names.size() + 1)); // after its separator
         names += u'\0';
-        for (const QChar unit : lowered)
-            usedUnits[unit.unicode()] = true;
-        names.append(reinterpret_cast<const char16_t *>(lowered.utf16()), std::size_t(lowered.size()));
+        m_nameStarts.push_back(std::uint32_t(names.size())); // after its separator
+        lowering.append(product.name, names);
+        for (std::size_t i = m_nameStarts.back(); i < names.size(); ++i)
+            usedUnits[names[i]] = true;
     }
     names += u'\0';
     m_nameStarts.push_back(std::uint32_t(names.size()));

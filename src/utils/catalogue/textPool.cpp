@@ -43,8 +43,12 @@ qsizetype TextPool::decodeInto(std::string_view utf8, char16_t *out) {
     return qsizetype(units.value_or(0));
 }
 
+QString TextPool::carved(TextArena &arena, std::string_view utf8) {
+    return arena.make(qsizetype(utf8.size()), [&](char16_t *out) { return decodeInto(utf8, out); });
+}
+
 QString TextPool::exact(std::string_view utf8) {
-    return m_arena.make(qsizetype(utf8.size()), [&](char16_t *out) { return decodeInto(utf8, out); });
+    return carved(m_arena, utf8);
 }
 
 QString TextPool::shared(std::string_view utf8, std::size_t lane) {
@@ -58,14 +62,14 @@ QString TextPool::sharedShort(std::string_view utf8, std::size_t lane) {
     const ShortKey key(utf8);
     ShortSlot &slot = m_short[lane << laneBits | key.hash() >> (64 - laneBits)];
     if (slot.text.isNull() || !(slot.key == key))
-        slot = {key, exact(utf8)};
+        slot = {key, carved(m_sharedArena, utf8)};
     return slot.text;
 }
 
 QString TextPool::sharedLong(std::string_view utf8, std::size_t lane) {
     LongSlot &slot = m_long[lane << laneBits | std::hash<std::string_view>()(utf8) >> (64 - laneBits)];
     if (slot.text.isNull() || slot.utf8 != utf8)
-        slot = {std::string(utf8), exact(utf8)};
+        slot = {std::string(utf8), carved(m_sharedArena, utf8)};
     return slot.text;
 }
 

@@ -53,10 +53,14 @@ private:
 
     // Writes the text to `out` (room for utf8.size() units); the units written, 0 when malformed.
     qsizetype decodeInto(std::string_view utf8, char16_t *out);
+    QString carved(TextArena &arena, std::string_view utf8);
     QString sharedShort(std::string_view utf8, std::size_t lane);
     QString sharedLong(std::string_view utf8, std::size_t lane);
 
     TextArena m_arena;
+    // Shared values are carved apart, so that the few blocks whose reference counts every copy of
+    // them touches stay in the processor's cache.
+    TextArena m_sharedArena;
     bool m_malformed = false;
     std::vector<ShortSlot> m_short; // per lane, a direct-mapped table of recent values
     std::vector<LongSlot> m_long;
