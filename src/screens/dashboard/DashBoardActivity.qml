@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -98,11 +100,47 @@ ScreenPage {
             }
         }
 
-        Loader {
-            objectName: "goodsView"
+        // Both modes share the one model; the hidden view holds none, so it builds nothing.
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            sourceComponent: page.state.isGrid ? gridView : listView
+
+            ListView {
+                id: list
+
+                objectName: "goodsList"
+                anchors.fill: parent
+                visible: !page.state.isGrid
+                clip: true
+                model: page.state.isGrid ? null : page.state.goods
+                delegate: ProductListRow {
+                    width: list.width
+                    onTapped: index => page.state.tapProduct(index)
+                }
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
+
+            GridView {
+                id: grid
+
+                readonly property int gap: 10
+
+                objectName: "goodsGrid"
+                anchors.fill: parent
+                visible: page.state.isGrid
+                clip: true
+                leftMargin: gap
+                topMargin: gap
+                cellWidth: (width - gap) / page.state.columnsFor(page.width)
+                cellHeight: cellWidth
+                model: page.state.isGrid ? page.state.goods : null
+                delegate: ProductTile {
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    onTapped: index => page.state.tapProduct(index)
+                }
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
         }
 
         CartButton {
@@ -116,48 +154,6 @@ ScreenPage {
         }
     }
 
-    Component {
-        id: listView
-
-        ListView {
-            objectName: "goodsList"
-            clip: true
-            model: page.state.goods
-            delegate: ProductListRow {
-                onTapped: index => page.state.tapProduct(index)
-            }
-            ScrollIndicator.vertical: ScrollIndicator {}
-        }
-    }
-
-    Component {
-        id: gridView
-
-        GridView {
-            objectName: "goodsGrid"
-            readonly property int gap: 10
-
-            clip: true
-            leftMargin: gap
-            topMargin: gap
-            cellWidth: (width - gap) / page.state.columnsFor(page.width)
-            cellHeight: cellWidth
-            model: page.state.goods
-            delegate: ProductTile {
-                onTapped: index => page.state.tapProduct(index)
-            }
-            ScrollIndicator.vertical: ScrollIndicator {}
-        }
-    }
-
-    Connections {
-        target: page.state
-
-        function onPulse() {
-            cartButton.pulse();
-        }
-    }
-
     ExciseLabelDialog {
         entry: page.state.exciseEntry
     }
@@ -167,5 +163,8 @@ ScreenPage {
         running: page.state.loading
     }
 
-    Component.onCompleted: page.state.start()
+    Component.onCompleted: {
+        page.state.pulse.connect(cartButton.pulse);
+        page.state.start();
+    }
 }

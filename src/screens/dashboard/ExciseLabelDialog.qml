@@ -56,10 +56,11 @@ Dialog {
         onTriggered: field.forceActiveFocus()
     }
 
-    contentItem: TextField {
+    TextField {
         id: field
 
         objectName: "exciseLabelField"
+        width: parent.width
         placeholderText: "Відскануйте акцизну марку"
         // Every change is put into Latin letters at once, the cursor at its end.
         onTextChanged: {

@@ -18,7 +18,6 @@ ItemDelegate {
     signal tapped(int index)
 
     objectName: "productRow_" + code
-    width: ListView.view ? ListView.view.width : implicitWidth
     leftPadding: 16
     rightPadding: 16
     onClicked: row.tapped(row.index)

@@ -25,8 +25,8 @@ Item {
     }
 
     objectName: "productTile_" + code
-    width: GridView.view ? GridView.view.cellWidth : 120
-    height: GridView.view ? GridView.view.cellHeight : 120
+    implicitWidth: 120
+    implicitHeight: 120
 
     // The light grey shadow, a little below the card.
     Rectangle {
