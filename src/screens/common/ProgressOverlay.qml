@@ -19,7 +19,7 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     background: Rectangle {
-        color: "#66808080"
+        color: "#4d808080" // grey at 30 % opacity
     }
 
     BusyIndicator {
