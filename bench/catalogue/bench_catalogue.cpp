@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/parse.hpp>
 #include <simdjson.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <malloc.h>
 #include <vector>
@@ -34,86 +34,110 @@ std::string_view answerView() {
     return {answer().constData(), std::size_t(answer().size())};
 }
 
-// The processor time of this thread: the machine the figures come from is shared with other
-// work, which stretches wall-clock times but not this.
-double threadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+// Elapsed time, and the processor time of every thread of the process. The machine the figures
+// come from is shared with other work, which stretches elapsed times; processor time is what the
+// work itself costs, the cache filler's thread included.
+struct Clock {
+    double elapsed;
+    double processor;
+
+    static Clock now() {
+        timespec cpu;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+        return {std::chrono::duration<double>(wall).count(), double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
+    }
+    Clock operator-(const Clock &other) const {
+        return {elapsed - other.elapsed, processor - other.processor};
+    }
+    Clock &operator+=(const Clock &other) {
+        elapsed += other.elapsed;
+        processor += other.processor;
+        return *this;
+    }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-double megabytesPerSecond(double seconds) {
-    return double(answer().size()) / 1e6 / seconds;
-}
-
-// Median processor time of simdjson's bare DOM parse of the answer: the yardstick the decoder is held to.
-double simdjsonSeconds() {
-    static const double seconds = [] {
+// Median times of simdjson's bare DOM parse of the answer: the yardstick the decoder is held to.
+Clock simdjsonTimes() {
+    static const Clock times = [] {
         simdjson::dom::parser parser;
         const simdjson::padded_string padded(answerView());
-        std::vector<double> runs;
-        for (int i = 0; i < 15; ++i) {
-            const double begin = threadSeconds();
+        std::vector<double> elapsed;
+        std::vector<double> processor;
+        for (int i = 0; i < 21; ++i) {
+            const Clock begin = Clock::now();
             auto document = parser.parse(padded);
             benchmark::DoNotOptimize(document.error());
-            runs.push_back(threadSeconds() - begin);
+            const Clock spent = Clock::now() - begin;
+            elapsed.push_back(spent.elapsed);
+            processor.push_back(spent.processor);
         }
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
+        return Clock{median(elapsed), median(processor)};
     }();
-    return seconds;
+    return times;
 }
 
-// Runs `body` once per iteration, timing it by hand (processor time) so the figures can be turned
-// into counters.
-// What `body` gives is released outside the timing. One untimed run first, so that the timed ones
-// find the heap already grown (main keeps freed memory in the process): the VM these figures come
-// from charges some 15 microseconds for every fresh page, which decodeColdHeap measures apart.
+void reportTimes(benchmark::State &state, const Clock &total) {
+    const double iterations = double(state.iterations());
+    const Clock mean{total.elapsed / iterations, total.processor / iterations};
+    const Clock yardstick = simdjsonTimes();
+    state.counters["MB/s"] = double(answer().size()) / 1e6 / mean.elapsed;
+    state.counters["x_simdjson"] = mean.elapsed / yardstick.elapsed;
+    state.counters["cpu_ms"] = mean.processor * 1e3;
+    state.counters["cpu_x_simdjson"] = mean.processor / yardstick.processor;
+}
+
+// Runs `body` once per iteration and times it by hand, so that the times become counters; what
+// `body` gives is released outside the timing. One untimed run comes first, so that the timed ones
+// find the heap grown (main keeps freed memory in the process): the VM these figures come from
+// charges some 15 microseconds for each fresh page, which decodeColdHeap measures apart.
 template <typename Body> void timed(benchmark::State &state, Body body) {
     { [[maybe_unused]] const auto warmUp = body(); }
-    double total = 0;
+    Clock total{0, 0};
     for (auto _ : state) {
-        const double begin = threadSeconds();
+        const Clock begin = Clock::now();
         auto result = body();
-        total += threadSeconds() - begin;
+        total += Clock::now() - begin;
         state.PauseTiming();
         { [[maybe_unused]] const auto released = std::move(result); }
         state.ResumeTiming();
     }
-    const double mean = total / double(state.iterations());
-    state.counters["MB/s"] = megabytesPerSecond(mean);
-    state.counters["x_simdjson"] = mean / simdjsonSeconds();
-    state.SetBytesProcessed(int64_t(state.iterations()) * answer().size());
+    reportTimes(state, total);
+}
+
+ProductCache decodedCache() {
+    ProductCacheSink sink;
+    const ProductsDecoding decoding = decodeProducts(answerView(), imageHost, sink);
+    ProductCache cache = sink.takeCache();
+    if (!decoding.read() || cache.size() != productCount)
+        std::abort();
+    return cache;
 }
 
 void decodeIntoCache(benchmark::State &state) {
-    timed(state, [] {
-        ProductCacheSink sink;
-        const ProductsDecoding decoding = decodeProducts(answerView(), imageHost, sink);
-        if (!decoding.read() || sink.cache.size() != productCount)
-            std::abort();
-        return std::move(sink.cache);
-    });
+    timed(state, decodedCache);
 }
 
 // The first catalogue of a process: every page the cache needs is fresh from the system.
 void decodeColdHeap(benchmark::State &state) {
-    double total = 0;
+    Clock total{0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
         state.ResumeTiming();
-        const double begin = threadSeconds();
-        auto sink = std::make_unique<ProductCacheSink>();
-        decodeProducts(answerView(), imageHost, *sink);
-        total += threadSeconds() - begin;
+        const Clock begin = Clock::now();
+        auto cache = std::make_unique<ProductCache>(decodedCache());
+        total += Clock::now() - begin;
         state.PauseTiming();
-        sink.reset();
+        cache.reset();
         state.ResumeTiming();
     }
-    const double mean = total / double(state.iterations());
-    state.counters["MB/s"] = megabytesPerSecond(mean);
-    state.counters["x_simdjson"] = mean / simdjsonSeconds();
+    reportTimes(state, total);
 }
 
 void decodeIntoList(benchmark::State &state) {
@@ -164,9 +188,12 @@ struct NullHandler {
     bool on_comment(sv, ec &) { return true; }
 };
 
-void boostParserAlone(benchmark::State &state) {
-    timed(state, [] {
-        boost::json::basic_parser<NullHandler> parser(boost::json::parse_options{});
+// The parser as the decoder runs it (UTF-8 left to the handler) and as boost::json::parse does.
+void boostParserAlone(benchmark::State &state, bool checksUtf8) {
+    timed(state, [checksUtf8] {
+        boost::json::parse_options options;
+        options.allow_invalid_utf8 = !checksUtf8;
+        boost::json::basic_parser<NullHandler> parser(options);
         boost::json::error_code code;
         parser.write_some(false, answer().constData(), std::size_t(answer().size()), code);
         if (code)
@@ -186,7 +213,7 @@ void simdjsonDom(benchmark::State &state) {
     });
 }
 
-// simdjson's on-demand front end, made to visit every value and unescape every text.
+// simdjson's on-demand front end, made to visit every product's members and unescape every text.
 void simdjsonOnDemandAll(benchmark::State &state) {
     simdjson::ondemand::parser parser;
     const simdjson::padded_string padded(answerView());
@@ -204,27 +231,17 @@ void simdjsonOnDemandAll(benchmark::State &state) {
     });
 }
 
-// The decoded cache every other benchmark below works on, made once.
+// The decoded cache every benchmark below works on, made once.
 const ProductCache &sharedCache() {
-    static const ProductCache cache = [] {
-        ProductCacheSink sink;
-        decodeProducts(answerView(), imageHost, sink);
-        return std::move(sink.cache);
-    }();
+    static const ProductCache cache = decodedCache();
     return cache;
 }
 
 void buildIndex(benchmark::State &state) {
-    for (auto _ : state) {
-        CatalogueIndex index(sharedCache());
-        benchmark::DoNotOptimize(index);
-        state.PauseTiming();
-        { [[maybe_unused]] const CatalogueIndex released = std::move(index); }
-        state.ResumeTiming();
-    }
+    timed(state, [] { return std::make_unique<CatalogueIndex>(sharedCache()); });
 }
 
-// The heap a product costs once decoded and indexed (records, the cache's own index, the search
+// The heap a product costs once decoded and indexed (records, the cache's own hash, the search
 // index), and the highest heap in use from the answer's arrival to the index's completion, the
 // answer's own bytes included, as a multiple of the answer's size.
 void memoryPerProduct(benchmark::State &state) {
@@ -232,14 +249,13 @@ void memoryPerProduct(benchmark::State &state) {
     bench::HeapFigures indexed;
     for (auto _ : state) {
         bench::HeapCounter::start();
-        auto sink = std::make_unique<ProductCacheSink>();
-        decodeProducts(answerView(), imageHost, *sink);
+        auto cache = std::make_unique<ProductCache>(decodedCache());
         decoded = bench::HeapCounter::now();
-        auto index = std::make_unique<CatalogueIndex>(sink->cache);
+        auto index = std::make_unique<CatalogueIndex>(*cache);
         indexed = bench::HeapCounter::now();
         state.PauseTiming();
         index.reset();
-        sink.reset();
+        cache.reset();
         bench::HeapCounter::stop();
         state.ResumeTiming();
     }
@@ -286,25 +302,26 @@ BENCHMARK(decodeIntoCache)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(decodeColdHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(decodeIntoList)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(treeThenRecords)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(boostParserAlone)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(boostParserAlone, utf8_left_to_handler, false)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(boostParserAlone, utf8_checked, true)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(simdjsonDom)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(simdjsonOnDemandAll)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(buildIndex)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(memoryPerProduct)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(filterKeystroke, one_letter_a, QStringLiteral("а"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, mo, QStringLiteral("мо"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, moloko, QStringLiteral("Молоко"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, kava_melena, QStringLiteral("кава мелена"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, code, QStringLiteral("150000"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filterKeystroke, barcode_digits, QStringLiteral("4820"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filterKeystroke, barcode_prefix, QStringLiteral("4820"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, nothing_matches, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterKeystroke, empty_all_goods, QString())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystrokeToVisibleRows, mo, QStringLiteral("мо"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystrokeToVisibleRows, one_letter_a, QStringLiteral("а"))->Unit(benchmark::kMillisecond);
-BENCHMARK(buildIndex)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(memoryPerProduct)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv) {
-    // Keep freed memory in the process, so that every iteration but the first decodes into pages
-    // it already has: the VM this runs on charges some 15 microseconds for each page it hands out.
+    // Keep freed memory in the process, so that every timed decoding but decodeColdHeap's finds
+    // the pages it needs already mapped.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);

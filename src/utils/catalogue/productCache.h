@@ -12,10 +12,10 @@ using ProductCache = OrderedMap<QString, Product>;
 // order received; a later product with the same code takes the earlier one's place.
 class ProductCacheSink : public ProductSink {
 public:
-    // A product takes some 600 bytes of the back office's answer; an index made large enough at
-    // once is never rebuilt while it fills, and a guess too high costs about a byte a product.
+    // A product takes some 600 to 800 bytes of the back office's answer. A hash made large enough
+    // at once is not rebuilt while it fills; a guess too low only lets it grow as usual.
     void expectAnswerOfSize(std::size_t bytes) override {
-        m_expected = qsizetype(bytes / 300);
+        m_expected = qsizetype(bytes / 600);
         cache.reserve(m_expected);
     }
     void restart() override {
@@ -28,6 +28,7 @@ public:
     }
 
     ProductCache cache;
+    ProductCache takeCache() { return std::move(cache); }
 
 private:
     qsizetype m_expected = 0;

@@ -40,7 +40,7 @@ public:
     bool malformed() const { return m_malformed; }
 
 private:
-    static constexpr int laneBits = 8; // recent values kept per lane: 2^laneBits
+    static constexpr int laneBits = 6; // recent values kept per lane: 2^laneBits
 
     struct ShortSlot {
         ShortKey key;
