@@ -193,6 +193,15 @@ private slots:
             QCOMPARE(codesOf(index, index.filter(cache, category, u"")), naiveFilter(cache, category, ""));
     }
 
+    // The catalogue screen's search: names only, never codes or barcodes.
+    void namesOnly() {
+        const ProductCache cache = shop(false);
+        const CatalogueIndex index(cache);
+        QCOMPARE(codesOf(index, index.rowsWithNameContaining(u"КАВА")), (QStringList{"200", "300"}));
+        QCOMPARE(codesOf(index, index.rowsWithNameContaining(u"4820000000024")), QStringList{});
+        QCOMPARE(codesOf(index, index.rowsWithNameContaining(u"")).size(), cache.size());
+    }
+
     // What a scanner's Enter looks for: exact codes and barcodes only, never names.
     void exactCodeOrBarcode() {
         const ProductCache cache = shop(false);

@@ -143,18 +143,27 @@ std::vector<Row> CatalogueIndex::filter(const ProductCache &products, QStringVie
                                         QStringView searchText) const {
     if (searchText.isEmpty())
         return rowsOfCategory(categoryId);
+    return unionOf(rowsWithNameContaining(searchText), rowsByCodeOrBarcode(products, searchText));
+}
+
+std::vector<Row> CatalogueIndex::rowsWithNameContaining(QStringView searchText) const {
+    if (searchText.isEmpty())
+        return allRows();
     if (m_codes.empty())
         return {};
-    return unionOf(rowsByName(searchText.toString().toLower()), rowsByCodeOrBarcode(products, searchText));
+    return rowsByName(searchText.toString().toLower());
+}
+
+std::vector<Row> CatalogueIndex::allRows() const {
+    std::vector<Row> rows(m_codes.size());
+    for (Row row = 0; row < rows.size(); ++row)
+        rows[row] = row;
+    return rows;
 }
 
 std::vector<Row> CatalogueIndex::rowsOfCategory(QStringView categoryId) const {
-    if (categoryId.isEmpty()) {
-        std::vector<Row> rows(m_codes.size());
-        for (Row row = 0; row < rows.size(); ++row)
-            rows[row] = row;
-        return rows;
-    }
+    if (categoryId.isEmpty())
+        return allRows();
     const auto found = m_categoryRows.constFind(categoryId.toString());
     return found == m_categoryRows.cend() ? std::vector<Row>() : found.value();
 }

@@ -38,10 +38,15 @@ public:
     std::vector<Row> filter(const ProductCache &products, QStringView categoryId,
                             QStringView searchText) const;
 
+    // The rows whose lower-cased name contains the lower-cased text; every row for an empty text
+    // (the catalogue screen searches names only).
+    std::vector<Row> rowsWithNameContaining(QStringView searchText) const;
+
     // The rows whose code or barcode equals `text` exactly (a scanner's Enter looks for one).
     std::vector<Row> rowsByCodeOrBarcode(const ProductCache &products, QStringView text) const;
 
 private:
+    std::vector<Row> allRows() const;
     std::vector<Row> rowsOfCategory(QStringView categoryId) const;
     std::vector<Row> rowsByName(const QString &loweredText) const;
     template <typename Unit>

@@ -18,13 +18,16 @@ class ToviraAPI;
 // failure other than by its result; the reason of a refused request is in ToviraAPI::err().
 // Every coroutine keeps a reference to the client, which must outlive it.
 
-// The goods of "catalog/catalog" (every caller sends {}), read off the UI thread.
+// The goods of "catalog/catalog" (every caller sends {}), read into records off the UI thread.
+// ToviraAPI::api() hands over the answer already parsed into a tree, so these read the records
+// from that tree; decodeProducts (productsDecoder.h) reads them straight from the answer's bytes,
+// several times faster, once the client hands the bytes over.
 QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
                                                  boost::json::object params = {});
 
 // A product cache decoded off the UI thread, each product under its code in the order received,
-// with the search index built over it. Swap it into the shared state on the UI thread; moving the
-// cache keeps the index valid.
+// with the search index built over it (the index keeps codes, not addresses, so the cache may be
+// moved). Swap it into the shared state on the UI thread with replaceProductCache.
 struct ProductCatalogue {
     ProductCache products;
     std::shared_ptr<const CatalogueIndex> index;
