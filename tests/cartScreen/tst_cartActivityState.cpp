@@ -18,10 +18,10 @@ const QStringList saleKeys{"subtotal", "discount", "total", "products", "comment
 const QStringList exampleShares{"3.0010348395998623", "2.5508796136598826", "3.1475853742669884"};
 
 // "code:price:quantity" a line.
-QList<Line> linesOf(const QStringList &specs) {
+QList<Line> linesOf(const QStringList &texts) {
     QList<Line> lines;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(u':');
+    for (const QString &text : texts) {
+        const QStringList parts = text.split(u':');
         lines.append({parts[0], parts[1], parts[2]});
     }
     return lines;
