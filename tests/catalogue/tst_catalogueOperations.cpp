@@ -1,4 +1,5 @@
 #include "catalogueOperations.h"
+#include "config.h"
 #include "consoleCapture.h"
 #include "jsonText.h"
 #include "scriptedHttpServer.h"
@@ -111,32 +112,75 @@ private slots:
         QCOMPARE(catalogue->index->code(rows.front()), "1");
     }
 
-    // The fresh goods take the cache's place; the old ones are freed elsewhere, while a text of
-    // theirs kept by the sale stays good.
+    // The fresh goods and their index take the cache's place; the old goods are freed elsewhere,
+    // while a text of theirs kept by the sale stays good. An index that no longer matches the cache
+    // (goods put in by hand) is built again.
     void replacingTheCache() {
-        ProductCache shared;
+        Config config;
         Product old;
         old.code = "OLD-1";
-        shared.insert(old.code, old);
+        config.products.insert(old.code, old);
+        QCOMPARE(currentProductIndex(config)->size(), 1);
         ProductCatalogue fresh;
-        Product bread;
-        bread.code = "17";
-        bread.name = "Хліб";
-        fresh.products.insert(bread.code, bread);
+        for (const auto &[code, name] : {std::pair{"17", "Хліб"}, std::pair{"18", "Батон"}}) {
+            Product product;
+            product.code = code;
+            product.name = name;
+            fresh.products.insert(product.code, product);
+        }
         fresh.index = std::make_shared<const CatalogueIndex>(fresh.products);
-        const QString keptByTheCart = shared.find("OLD-1")->code;
+        const CatalogueIndex *freshIndex = fresh.index.get();
+        const QString keptByTheCart = config.products.find("OLD-1")->code;
 
-        const auto index = replaceProductCache(shared, std::move(fresh));
-        QVERIFY(index);
-        QCOMPARE(shared.keys(), QStringList{"17"});
-        QCOMPARE(index->code(index->filter(shared, u"", u"хліб").front()), "17");
+        QVERIFY(replaceProductCache(config, std::move(fresh)));
+        QCOMPARE(config.products.keys(), (QStringList{"17", "18"}));
+        QCOMPARE(currentProductIndex(config).get(), freshIndex);
+        const auto index = currentProductIndex(config);
+        QCOMPARE(index->code(index->filter(config.products, u"", u"хліб").front()), "17");
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(keptByTheCart, "OLD-1");
 
         ProductCatalogue empty;
         empty.index = std::make_shared<const CatalogueIndex>(empty.products);
-        QVERIFY(!replaceProductCache(shared, std::move(empty)));
-        QCOMPARE(shared.keys(), QStringList{"17"});
+        QVERIFY(!replaceProductCache(config, std::move(empty)));
+        QCOMPARE(config.products.keys(), (QStringList{"17", "18"}));
+        QCOMPARE(config.productIndex.get(), freshIndex);
+
+        config.products.remove("18");
+        const auto rebuilt = currentProductIndex(config);
+        QVERIFY(rebuilt.get() != freshIndex);
+        QCOMPARE(rebuilt->size(), 1);
+        config.clearSignedInState();
+        QVERIFY(!config.productIndex);
+    }
+
+    // The goods are read from the answer's bytes, not from api()'s tree, yet must come out as the
+    // client reads any answer: in the named charset, ISO-8859-1 when none is named, a malformed
+    // UTF-8 sequence as U+FFFD.
+    void productsReadAsTheClientReadsAnswers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        const QString answer = QStringLiteral(R"({"status":"ok","data":[{"code":"1","name":"Кава"}]})");
+        QTest::newRow("UTF-8") << answer.toUtf8() << QByteArray("application/json; charset=UTF-8");
+        QTest::newRow("windows-1251") << QByteArray(QStringEncoder("windows-1251").encode(answer))
+                                      << QByteArray("application/json; charset=\"windows-1251\"");
+        QTest::newRow("no charset named") << answer.toUtf8() << QByteArray("application/json");
+        QTest::newRow("malformed UTF-8")
+            << answer.toUtf8().replace("Кава", "К\xff\xc0ава") << QByteArray("application/json; charset=utf-8");
+    }
+
+    void productsReadAsTheClientReadsAnswers() {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        Office office;
+        office.server.enqueue(ScriptedResponse::typed(body, contentType));
+        office.server.enqueue(ScriptedResponse::typed(body, contentType));
+        const ApiResult tree = QCoro::waitFor(office.api.api("catalog/catalog", boost::json::object()));
+        QVERIFY(tree.accepted());
+        const auto expected = Products::fromJson(*tree.envelope, office.settings.imageHost);
+        const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
+        QVERIFY(expected && products);
+        QCOMPARE(products->data.first().name, expected->data.first().name);
     }
 
     void failedReadsGiveNothing_data() {

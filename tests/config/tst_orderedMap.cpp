@@ -84,6 +84,37 @@ private slots:
         QCOMPARE(moved.value("d"), 4);
     }
 
+    // Hundreds of entries span several storage blocks: a reference taken early stays valid while the
+    // map grows, and a removal in an early block keeps every later key findable and in order.
+    void manyEntries() {
+        OrderedMap<QString, QString> map;
+        map.insert(QStringLiteral("k0"), QStringLiteral("v0"));
+        const QString *first = map.find(QStringLiteral("k0"));
+        QStringList expected{QStringLiteral("k0")};
+        for (int i = 1; i < 300; ++i) {
+            map.insert(QStringLiteral("k%1").arg(i), QStringLiteral("v%1").arg(i));
+            expected.append(QStringLiteral("k%1").arg(i));
+        }
+        QCOMPARE(*first, QStringLiteral("v0"));
+
+        for (const int gone : {70, 0, 299, 128}) {
+            QVERIFY(map.remove(QStringLiteral("k%1").arg(gone)));
+            expected.removeOne(QStringLiteral("k%1").arg(gone));
+        }
+        QCOMPARE(map.keys(), expected);
+        QCOMPARE(map.size(), expected.size());
+        for (const QString &key : expected)
+            QCOMPARE(map.value(key), QString(key).replace(u'k', u'v'));
+
+        map.insert(QStringLiteral("k70"), QStringLiteral("back"));
+        QCOMPARE(map.keys().last(), QStringLiteral("k70"));
+        OrderedMap<QString, QString> copy = map;
+        QVERIFY(copy == map);
+        map.clear();
+        QCOMPARE(copy.value(QStringLiteral("k70")), QStringLiteral("back"));
+        QCOMPARE(copy.size(), expected.size() + 1);
+    }
+
     void equalityFollowsOrder() {
         QVERIFY((Map{{"a", 1}, {"b", 2}} == Map{{"a", 1}, {"b", 2}}));
         QVERIFY(!(Map{{"a", 1}, {"b", 2}} == Map{{"b", 2}, {"a", 1}}));

@@ -258,6 +258,7 @@ void TestAddingGoods::scannedCodeAddsItsProduct() {
     } else if (typed == u"shared") {
         typed = scanned.code;
         config.products.find(product(bread).code)->barcode = scanned.code;
+        config.productIndex.reset(); // as whoever edits a product in the cache must
     }
     reopen();
     QSignalSpy pulses(m_state.get(), &DashBoardActivityState::pulse);

@@ -69,7 +69,7 @@ void DashBoardActivityState::start() {
     const std::optional<QString> grid = config.prefs ? config.prefs->getString(prefKeys::grid) : std::nullopt;
     m_gridMode = grid == listModeText ? listModeText : gridModeText;
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
-    useIndex(std::make_shared<const CatalogueIndex>(config.products));
+    useIndex(currentProductIndex(context().config));
     if (m_reload) {
         getuserapi();
         getproductsapi();
@@ -243,13 +243,8 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
 
 QCoro::Task<> DashBoardActivityState::getproductsapi() {
     const QPointer<DashBoardActivityState> self(this);
-    const bool up = co_await online();
-    if (!self)
+    if (!co_await catalogueStepOnline())
         co_return;
-    if (!up) {
-        setLoading(false);
-        co_return;
-    }
     setLoading(true);
     AppContext &app = context();
     std::optional<ProductCatalogue> catalogue = co_await getProductCatalogue(app.api, app.settings);
@@ -261,9 +256,8 @@ QCoro::Task<> DashBoardActivityState::getproductsapi() {
         co_return;
     }
     // An empty answer is taken for a hiccup of the back office: the goods already shown stay.
-    if (!catalogue->products.isEmpty()) {
-        app.config.products = std::move(catalogue->products);
-        useIndex(std::move(catalogue->index));
+    if (replaceProductCache(app.config, std::move(*catalogue))) {
+        useIndex(app.config.productIndex);
         redraw();
     }
     co_await getcategoriesapi();
@@ -271,13 +265,8 @@ QCoro::Task<> DashBoardActivityState::getproductsapi() {
 
 QCoro::Task<> DashBoardActivityState::getcategoriesapi() {
     const QPointer<DashBoardActivityState> self(this);
-    const bool up = co_await online();
-    if (!self)
+    if (!co_await catalogueStepOnline())
         co_return;
-    if (!up) {
-        setLoading(false);
-        co_return;
-    }
     AppContext &app = context();
     QList<Category> &categories = app.config.categories;
     const QString selectedId = selectedCategoryId();
@@ -304,13 +293,8 @@ QCoro::Task<> DashBoardActivityState::getcategoriesapi() {
 
 QCoro::Task<> DashBoardActivityState::getcustomersapi() {
     const QPointer<DashBoardActivityState> self(this);
-    const bool up = co_await online();
-    if (!self)
+    if (!co_await catalogueStepOnline())
         co_return;
-    if (!up) {
-        setLoading(false);
-        co_return;
-    }
     AppContext &app = context();
     std::optional<Customers> customers = co_await getCustomers(app.api);
     if (!self)
@@ -325,6 +309,14 @@ QCoro::Task<> DashBoardActivityState::getcustomersapi() {
         app.config.customers.insert(id, std::move(customer));
     }
     setLoading(false);
+}
+
+QCoro::Task<bool> DashBoardActivityState::catalogueStepOnline() {
+    const QPointer<DashBoardActivityState> self(this);
+    const bool up = co_await online();
+    if (self && !up)
+        setLoading(false);
+    co_return self && up;
 }
 
 QCoro::Task<bool> DashBoardActivityState::online() {

@@ -127,6 +127,9 @@ private:
 
     // Whether the network is up; says "Помилка мережі" when it is not.
     QCoro::Task<bool> online();
+    // online() for a step of the catalogue chain: without a network the load ends there. False too
+    // when the screen went away meanwhile; then nothing of it is touched.
+    QCoro::Task<bool> catalogueStepOnline();
     void setLoading(bool loading);
     void useIndex(std::shared_ptr<const CatalogueIndex> index);
     void refilter();

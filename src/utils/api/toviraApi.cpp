@@ -2,6 +2,7 @@
 
 #include "apiLog.h"
 #include "dialogs.h"
+#include "httpBody.h"
 #include "preferences.h"
 #include "requestToken.h"
 #include "toviraSettings.h"
@@ -10,7 +11,6 @@
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStringDecoder>
 #include <QUrlQuery>
 #include <chrono>
 
@@ -23,44 +23,10 @@ namespace {
 const QString tokenPlaceholder = QStringLiteral("<token>");
 
 QUrl requestUrl(const QUrl &base, const QString &path, const QByteArray &token) {
-    QUrl url = base;
-    QString basePath = base.path();
-    while (basePath.endsWith(u'/'))
-        basePath.chop(1);
-    url.setPath(basePath + QStringLiteral("/1.0/") + path);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("j"), QString::fromLatin1(token));
     query.addQueryItem(QStringLiteral("k"), QStringLiteral("app"));
-    url.setQuery(query);
-    return url;
-}
-
-// The charset parameter of a Content-Type value, or empty when none is named.
-QByteArray charsetOf(const QByteArray &contentType) {
-    const QList<QByteArray> parts = contentType.split(';');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray parameter = parts[i].trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 && parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0) {
-            QByteArray name = parameter.mid(equals + 1).trimmed();
-            if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
-                name = name.mid(1, name.size() - 2);
-            return name;
-        }
-    }
-    return {};
-}
-
-// HTTP leaves text without a named charset as ISO-8859-1; an unknown name is read the same way.
-QString decodeBody(const QByteArray &body, const QByteArray &contentType) {
-    const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
-        qCWarning(lcApi) << "unknown charset" << charset << "- read as ISO-8859-1";
-    }
-    return QString::fromLatin1(body);
+    return http::address(base, QStringLiteral("1.0/") + path, query);
 }
 
 // True when an HTTP answer arrived whole, a redirect the client would not follow included; false for
@@ -77,9 +43,9 @@ bool answerArrived(const QNetworkReply &reply) {
     }
 }
 
-ApiResult unreachable(const QString &description) {
+ApiBody unreachable(const QString &description) {
     qCWarning(lcApi).noquote() << "host unreachable:" << description;
-    return ApiResult{std::nullopt, description};
+    return ApiBody{std::nullopt, description};
 }
 
 std::chrono::milliseconds timeLimit(const Settings &settings) {
@@ -111,6 +77,13 @@ const QList<std::pair<QByteArray, QByteArray>> &ToviraAPI::headers() {
 }
 
 QCoro::Task<ApiResult> ToviraAPI::api(QString path, boost::json::value params, json::KeyOrder order) {
+    const ApiBody answer = co_await apiBody(std::move(path), std::move(params), order);
+    if (!answer.utf8)
+        co_return ApiResult{std::nullopt, answer.transportFailure};
+    co_return ApiResult{acceptedEnvelope(*answer.utf8), std::nullopt};
+}
+
+QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params, json::KeyOrder order) {
     const QByteArray token =
         signedToken({authKey, QDateTime::currentSecsSinceEpoch(), &params, order}, m_settings.secret);
     m_err.clear();
@@ -136,14 +109,16 @@ QCoro::Task<ApiResult> ToviraAPI::api(QString path, boost::json::value params, j
         co_return unreachable(redacted(reply->errorString()));
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         m_err = QStringLiteral("no response");
-        co_return ApiResult{};
+        co_return ApiBody{};
     }
-    co_return ApiResult{acceptedEnvelope(decodeBody(reply->readAll(), reply->rawHeader("Content-Type"))),
-                        std::nullopt};
+    co_return ApiBody{http::utf8Body(reply->readAll(), reply->rawHeader("Content-Type")), std::nullopt};
 }
 
-std::optional<boost::json::object> ToviraAPI::acceptedEnvelope(const QString &body) {
-    std::optional<boost::json::value> parsed = json::parse(body.toStdString());
+std::optional<boost::json::object> ToviraAPI::acceptedEnvelope(const QByteArray &utf8) {
+    // A malformed sequence reads as U+FFFD, as the body's text would.
+    std::optional<boost::json::value> parsed = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    if (!parsed)
+        parsed = json::parse(QString::fromUtf8(utf8).toStdString());
     if (!parsed || !parsed->is_object()) {
         qCWarning(lcApi) << "DECODE ERR";
         return std::nullopt;

@@ -34,6 +34,14 @@ struct ApiResult {
     bool accepted() const { return envelope.has_value(); }
 };
 
+// What one back-office request gave before its envelope is judged: the body of a 200 answer as
+// UTF-8 (see http::utf8Body), or why the host could not be reached. Neither: the answer's status
+// was not 200, and ToviraAPI::err() says "no response".
+struct ApiBody {
+    std::optional<QByteArray> utf8;
+    std::optional<QString> transportFailure;
+};
+
 // The back-office client: signs each request, sends it and judges the answer's envelope.
 // The running program has exactly one, created by main; tests build their own.
 // Coroutines keep references to the client (and to the Preferences they are given), so both must
@@ -57,6 +65,15 @@ public:
     QCoro::Task<ApiResult> api(QString path, boost::json::value params,
                                json::KeyOrder order = json::KeyOrder::Sorted);
 
+    // The same request, handing the answer over unjudged, so that a large one can be read without
+    // building its tree. Judge it with acceptedEnvelope, or read it and judge only a refusal.
+    QCoro::Task<ApiBody> apiBody(QString path, boost::json::value params,
+                                 json::KeyOrder order = json::KeyOrder::Sorted);
+
+    // The envelope of a 200 answer's body when its "status" is "ok"; otherwise nothing, with the
+    // reason in err() and on the console, as api() judges it.
+    std::optional<boost::json::object> acceptedEnvelope(const QByteArray &utf8);
+
     // Makes sure the client has a key, asking the back office for one when it has none and storing
     // it as the preference "authKey". Never fails; look at `authKey` afterwards.
     QCoro::Task<> getAuthKey(Preferences &prefs);
@@ -75,8 +92,6 @@ public:
     static const QList<std::pair<QByteArray, QByteArray>> &headers();
 
 private:
-    // The envelope of a 200 answer when its "status" is "ok"; otherwise nothing and the reason in err.
-    std::optional<boost::json::object> acceptedEnvelope(const QString &body);
     QCoro::Task<QString> signIn(Preferences &prefs, QString email, QString password);
 
     Settings m_settings;

@@ -1,5 +1,6 @@
 #include "catalogueOperations.h"
 
+#include "config.h"
 #include "offThread.h"
 #include "toviraApi.h"
 
@@ -34,64 +35,90 @@ std::optional<Wrapper> readAnswer(const boost::json::object &envelope, const QSt
     return wrapper;
 }
 
-std::optional<Products> productsOf(const boost::json::object &envelope, const QUrl &imageHost) {
-    return readAnswer<Products>(envelope, QStringLiteral("getProducts"),
-                                [&imageHost](const boost::json::object &answer, QString *error) {
-                                    return Products::fromJson(answer, imageHost, error);
-                                });
+// Decodes a catalogue answer into `sink`; a body named UTF-8 that holds a malformed sequence is read
+// again as its text reads (each such sequence a U+FFFD), as the client reads any other answer.
+ProductsDecoding decodeCatalogue(const QByteArray &utf8, const QUrl &imageHost, ProductSink &sink) {
+    const auto view = [](const QByteArray &bytes) { return std::string_view(bytes.constData(), std::size_t(bytes.size())); };
+    ProductsDecoding decoding = decodeProducts(view(utf8), imageHost, sink);
+    if (decoding.malformedUtf8)
+        decoding = decodeProducts(view(QString::fromUtf8(utf8).toUtf8()), imageHost, sink);
+    return decoding;
 }
 
-ProductCatalogue catalogueOf(Products &&products) {
-    ProductCatalogue catalogue;
-    for (Product &product : products.data) {
-        const QString code = product.code;
-        catalogue.products.insert(code, std::move(product));
+// The goods of "catalog/catalog" as `finish` makes them of a sink filled off the UI thread, or nothing
+// with the reason on the console and, for a refusal, in err() as api() leaves it.
+template <typename Sink, typename Finish>
+QCoro::Task<std::optional<std::invoke_result_t<Finish &, Sink &>>>
+readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish finish) {
+    using Result = std::invoke_result_t<Finish &, Sink &>;
+    const QString failed = QStringLiteral("getProducts() error:");
+    const ApiBody answer = co_await api.apiBody(QStringLiteral("catalog/catalog"), std::move(params));
+    if (!answer.utf8) {
+        qCWarning(lcCatalogue).noquote() << failed << answer.transportFailure.value_or(api.err());
+        co_return std::nullopt;
     }
-    products.data.clear();
-    catalogue.index = std::make_shared<const CatalogueIndex>(catalogue.products);
-    return catalogue;
+    struct Decoded {
+        ProductsDecoding decoding;
+        std::optional<Result> result;
+    };
+    // The body is shared with the worker, not copied; the worker only reads it. The closure is a
+    // named local: GCC 12 destroys the captures of a lambda written inside co_await twice.
+    auto decode = [body = *answer.utf8, imageHost, finish]() mutable {
+        Sink sink;
+        Decoded read{decodeCatalogue(body, imageHost, sink), std::nullopt};
+        if (read.decoding.read() && read.decoding.statusOk)
+            read.result.emplace(finish(sink));
+        return read;
+    };
+    Decoded decoded = co_await offThread(std::move(decode));
+    if (decoded.result)
+        co_return std::move(decoded.result);
+    const ProductsDecoding &decoding = decoded.decoding;
+    if (decoding.statusOk && decoding.outcome == ProductsDecoding::Outcome::Unreadable) {
+        qCWarning(lcCatalogue).noquote() << failed << "unreadable answer:" << decoding.error;
+        co_return std::nullopt;
+    }
+    // Not an accepted envelope: judged as api() judges it, for the same err() and console lines.
+    api.acceptedEnvelope(*answer.utf8);
+    qCWarning(lcCatalogue).noquote() << failed << api.err();
+    co_return std::nullopt;
 }
 
 } // namespace
 
 QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
                                                  boost::json::object params) {
-    auto envelope = co_await acceptedAnswer(api, QStringLiteral("catalog/catalog"), std::move(params),
-                                            QStringLiteral("getProducts"));
-    if (!envelope)
-        co_return std::nullopt;
-    auto read = [envelope = std::move(*envelope), imageHost = settings.imageHost] {
-        return productsOf(envelope, imageHost);
-    };
-    co_return co_await offThread(std::move(read));
+    return readCatalogue<ProductListSink>(api, settings.imageHost, std::move(params),
+                                   [](ProductListSink &sink) { return std::move(sink.products); });
 }
 
 QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
                                                                  boost::json::object params) {
-    auto envelope = co_await acceptedAnswer(api, QStringLiteral("catalog/catalog"), std::move(params),
-                                            QStringLiteral("getProducts"));
-    if (!envelope)
-        co_return std::nullopt;
-    auto read = [envelope = std::move(*envelope),
-                 imageHost = settings.imageHost]() -> std::optional<ProductCatalogue> {
-        auto products = productsOf(envelope, imageHost);
-        if (!products)
-            return std::nullopt;
-        return catalogueOf(std::move(*products));
-    };
-    co_return co_await offThread(std::move(read));
+    return readCatalogue<ProductCacheSink>(api, settings.imageHost, std::move(params), [](ProductCacheSink &sink) {
+        ProductCatalogue catalogue{sink.takeCache(), nullptr};
+        catalogue.index = std::make_shared<const CatalogueIndex>(catalogue.products);
+        return catalogue;
+    });
 }
 
-std::shared_ptr<const CatalogueIndex> replaceProductCache(ProductCache &shared, ProductCatalogue &&fresh) {
+bool replaceProductCache(Config &config, ProductCatalogue &&fresh) {
     if (fresh.products.isEmpty())
-        return nullptr;
-    auto previous = std::make_unique<ProductCache>(std::move(shared));
-    shared = std::move(fresh.products);
+        return false;
+    auto previous = std::make_unique<ProductCache>(std::move(config.products));
+    config.products = std::move(fresh.products);
+    config.productIndex = fresh.index ? std::move(fresh.index)
+                                      : std::make_shared<const CatalogueIndex>(config.products);
     // Texts of the old goods still held elsewhere (a code in the cart) are reference counted and
     // stay valid; nothing else refers to the old cache's records. The future is not waited for.
     [[maybe_unused]] const QFuture<void> released =
         QtConcurrent::run([previous = std::move(previous)]() mutable { previous.reset(); });
-    return std::move(fresh.index);
+    return true;
+}
+
+std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config) {
+    if (!config.productIndex || config.productIndex->size() != config.products.size())
+        config.productIndex = std::make_shared<const CatalogueIndex>(config.products);
+    return config.productIndex;
 }
 
 QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api) {

@@ -12,16 +12,16 @@
 
 namespace tovira {
 
+class Config;
 class ToviraAPI;
 
 // The catalogue and customer operations of the back office. None of them throws or reports a
 // failure other than by its result; the reason of a refused request is in ToviraAPI::err().
 // Every coroutine keeps a reference to the client, which must outlive it.
 
-// The goods of "catalog/catalog" (every caller sends {}), read into records off the UI thread.
-// ToviraAPI::api() hands over the answer already parsed into a tree, so these read the records
-// from that tree; decodeProducts (productsDecoder.h) reads them straight from the answer's bytes,
-// several times faster, once the client hands the bytes over.
+// The goods of "catalog/catalog" (every caller sends {}), decoded off the UI thread straight from
+// the answer's bytes (decodeProducts, productsDecoder.h), without building the answer's tree. The
+// results, err() and the console lines are those of reading the tree that api() would give.
 QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
                                                  boost::json::object params = {});
 
@@ -37,11 +37,15 @@ struct ProductCatalogue {
 QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
                                                                  boost::json::object params = {});
 
-// Makes `fresh` the shared product cache, on the UI thread and in constant time, and gives its
-// index; the previous cache is freed on a worker thread, so that releasing 100,000 goods costs the
-// UI no frame. A catalogue without goods changes nothing and gives nothing: the cache keeps what
-// it had, and so does whoever holds its index.
-std::shared_ptr<const CatalogueIndex> replaceProductCache(ProductCache &shared, ProductCatalogue &&fresh);
+// Makes `fresh` the shared product cache and its index, on the UI thread and in constant time; the
+// previous cache is freed on a worker thread, so that releasing 100,000 goods costs the UI no frame.
+// A catalogue without goods changes nothing and gives false: the cache keeps what it had, and so
+// does whoever holds its index.
+bool replaceProductCache(Config &config, ProductCatalogue &&fresh);
+
+// The shared search index over the product cache: the one loaded with it, or, when the cache has
+// been filled or changed some other way since (the counts differ), one built now and kept.
+std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config);
 
 // The categories of "catalog/categories".
 QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api);

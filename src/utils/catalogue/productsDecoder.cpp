@@ -183,7 +183,7 @@ public:
     ProductsDecoding result() const {
         using Outcome = ProductsDecoding::Outcome;
         if (m_malformed || m_texts.malformed())
-            return {Outcome::NotJson, false, QStringLiteral("malformed UTF-8")};
+            return {Outcome::NotJson, false, QStringLiteral("malformed UTF-8"), true};
         if (!m_sawAnswer)
             return {Outcome::NotAnObject, m_statusOk, {}};
         if (m_dataError)
@@ -437,13 +437,6 @@ private:
     }
 };
 
-class ListSink : public ProductSink {
-public:
-    void restart() override { products.data.clear(); }
-    void add(Product &&product) override { products.data.append(std::move(product)); }
-    Products products;
-};
-
 } // namespace
 
 ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, ProductSink &sink) {
@@ -462,7 +455,7 @@ ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, 
 }
 
 std::optional<Products> decodeProducts(std::string_view answer, const QUrl &imageHost, QString *error) {
-    ListSink sink;
+    ProductListSink sink;
     const ProductsDecoding decoding = decodeProducts(answer, imageHost, sink);
     if (decoding.read())
         return std::move(sink.products);

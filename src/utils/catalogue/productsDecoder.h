@@ -20,6 +20,14 @@ public:
     virtual void add(Product &&product) = 0;
 };
 
+// Collects the products in a list, as Products::fromJson gives them.
+class ProductListSink : public ProductSink {
+public:
+    void restart() override { products.data.clear(); }
+    void add(Product &&product) override { products.data.append(std::move(product)); }
+    Products products;
+};
+
 // What decoding an answer found.
 struct ProductsDecoding {
     enum class Outcome {
@@ -31,6 +39,7 @@ struct ProductsDecoding {
     Outcome outcome = Outcome::NotJson;
     bool statusOk = false; // the answer's "status" is the text "ok"
     QString error;         // why, for NotJson and Unreadable
+    bool malformedUtf8 = false; // NotJson only because a text is not well-formed UTF-8
 
     bool read() const { return outcome == Outcome::Read; }
 };

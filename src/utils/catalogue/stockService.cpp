@@ -1,6 +1,7 @@
 #include "stockService.h"
 
 #include "gzipBody.h"
+#include "httpBody.h"
 #include "jsonText.h"
 #include "toviraApi.h"
 #include "toviraSettings.h"
@@ -9,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStringDecoder>
 #include <QUrlQuery>
 #include <chrono>
 #include <memory>
@@ -21,40 +21,10 @@ Q_LOGGING_CATEGORY(lcStock, "tovira.stock")
 namespace {
 
 QUrl serviceUrl(const QUrl &base, const QString &operation, const OrderedMap<QString, QString> &params) {
-    QUrl url = base;
-    QString basePath = base.path();
-    while (basePath.endsWith(u'/'))
-        basePath.chop(1);
-    url.setPath(basePath + QStringLiteral("/prod/") + operation);
     QUrlQuery query;
     for (const auto &[key, value] : params)
         query.addQueryItem(key, value);
-    url.setQuery(query);
-    return url;
-}
-
-// The charset parameter of a Content-Type value, or empty when none is named.
-QByteArray charsetOf(const QByteArray &contentType) {
-    const QList<QByteArray> parts = contentType.split(';');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QByteArray parameter = parts[i].trimmed();
-        const qsizetype equals = parameter.indexOf('=');
-        if (equals > 0 && parameter.left(equals).trimmed().compare("charset", Qt::CaseInsensitive) == 0)
-            return parameter.mid(equals + 1).trimmed().replace('"', QByteArray());
-    }
-    return {};
-}
-
-// The body as text in its named charset; HTTP reads text without one (or with an unknown one) as
-// ISO-8859-1.
-QString bodyText(const QByteArray &body, const QByteArray &contentType) {
-    const QByteArray charset = charsetOf(contentType);
-    if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
-    }
-    return QString::fromLatin1(body);
+    return http::address(base, QStringLiteral("prod/") + operation, query);
 }
 
 bool isGzip(const QNetworkReply &reply) {
@@ -102,7 +72,7 @@ QCoro::Task<std::optional<boost::json::object>> serviceAnswer(QNetworkAccessMana
         }
         body = std::move(*unpacked);
     }
-    auto parsed = json::parse(bodyText(body, reply->rawHeader("Content-Type")).toStdString());
+    auto parsed = json::parse(http::bodyText(body, reply->rawHeader("Content-Type")).toStdString());
     if (!parsed || !parsed->is_object()) {
         qCWarning(lcStock) << operation << "answer is not a JSON object";
         co_return std::nullopt;

@@ -55,6 +55,7 @@ void Config::clearSignedInState() {
     categories.clear();
     categoriesMap.clear();
     products.clear();
+    productIndex.reset();
     customers.clear();
     clearCart();
 }

@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace tovira {
 
+class CatalogueIndex;
 class Preferences;
 
 // The keys of the device's preferences store.
@@ -46,6 +48,10 @@ public:
 
     // Caches of back-office data.
     OrderedMap<QString, Product> products; // by code, in the back office's order
+    // The search index over `products`, built off the UI thread with them and replaced with them
+    // (replaceProductCache, currentProductIndex); none until a catalogue is loaded. Whoever changes
+    // `products` in any other way resets it, so that the next screen builds it again.
+    std::shared_ptr<const CatalogueIndex> productIndex;
     QList<Category> categories;            // "Всі" first, then the received ones
     OrderedMap<QString, Category> categoriesMap;
     OrderedMap<QString, Customer> customers;
