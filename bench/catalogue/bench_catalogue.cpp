@@ -57,49 +57,57 @@ struct Clock {
     }
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+// simdjson's bare DOM parse of the answer: the yardstick the decoder is held to. It runs beside
+// every iteration of the benchmark measured against it, untimed for that benchmark, so that both
+// see the same machine: on a shared VM speeds swing by a third within a minute, and a yardstick
+// measured once at the start would misstate every ratio.
+class Yardstick {
+public:
+    Yardstick() : m_padded(answerView()) {}
+    // Two parses back to back, the second one counted: the first finds the caches full of the
+    // other benchmark's data and would flatter the ratio.
+    void measure() {
+        parse();
+        const Clock begin = Clock::now();
+        parse();
+        m_total += Clock::now() - begin;
+    }
+    const Clock &total() const { return m_total; }
 
-// Median times of simdjson's bare DOM parse of the answer: the yardstick the decoder is held to.
-Clock simdjsonTimes() {
-    static const Clock times = [] {
-        simdjson::dom::parser parser;
-        const simdjson::padded_string padded(answerView());
-        std::vector<double> elapsed;
-        std::vector<double> processor;
-        for (int i = 0; i < 21; ++i) {
-            const Clock begin = Clock::now();
-            auto document = parser.parse(padded);
-            benchmark::DoNotOptimize(document.error());
-            const Clock spent = Clock::now() - begin;
-            elapsed.push_back(spent.elapsed);
-            processor.push_back(spent.processor);
-        }
-        return Clock{median(elapsed), median(processor)};
-    }();
-    return times;
-}
+private:
+    void parse() {
+        auto document = m_parser.parse(m_padded);
+        if (document.error())
+            std::abort();
+    }
 
-void reportTimes(benchmark::State &state, const Clock &total) {
+    simdjson::dom::parser m_parser;
+    const simdjson::padded_string m_padded;
+    Clock m_total{0, 0};
+};
+
+void reportTimes(benchmark::State &state, const Clock &total, const Clock &yardstick) {
     const double iterations = double(state.iterations());
     const Clock mean{total.elapsed / iterations, total.processor / iterations};
-    const Clock yardstick = simdjsonTimes();
     state.counters["MB/s"] = double(answer().size()) / 1e6 / mean.elapsed;
-    state.counters["x_simdjson"] = mean.elapsed / yardstick.elapsed;
+    state.counters["x_simdjson"] = total.elapsed / yardstick.elapsed;
     state.counters["cpu_ms"] = mean.processor * 1e3;
-    state.counters["cpu_x_simdjson"] = mean.processor / yardstick.processor;
+    state.counters["cpu_x_simdjson"] = total.processor / yardstick.processor;
 }
 
 // Runs `body` once per iteration and times it by hand, so that the times become counters; what
-// `body` gives is released outside the timing. One untimed run comes first, so that the timed ones
-// find the heap grown (main keeps freed memory in the process): the VM these figures come from
-// charges some 15 microseconds for each fresh page, which decodeColdHeap measures apart.
+// `body` gives is released outside the timing, and the yardstick runs untimed beside it. One
+// untimed run comes first, so that the timed ones find the heap grown (main keeps freed memory in
+// the process): the VM these figures come from charges some 15 microseconds for each fresh page,
+// which decodeColdHeap measures apart.
 template <typename Body> void timed(benchmark::State &state, Body body) {
     { [[maybe_unused]] const auto warmUp = body(); }
+    Yardstick yardstick;
     Clock total{0, 0};
     for (auto _ : state) {
+        state.PauseTiming();
+        yardstick.measure();
+        state.ResumeTiming();
         const Clock begin = Clock::now();
         auto result = body();
         total += Clock::now() - begin;
@@ -107,7 +115,7 @@ template <typename Body> void timed(benchmark::State &state, Body body) {
         { [[maybe_unused]] const auto released = std::move(result); }
         state.ResumeTiming();
     }
-    reportTimes(state, total);
+    reportTimes(state, total, yardstick.total());
 }
 
 ProductCache decodedCache() {
@@ -125,9 +133,11 @@ void decodeIntoCache(benchmark::State &state) {
 
 // The first catalogue of a process: every page the cache needs is fresh from the system.
 void decodeColdHeap(benchmark::State &state) {
+    Yardstick yardstick;
     Clock total{0, 0};
     for (auto _ : state) {
         state.PauseTiming();
+        yardstick.measure();
         malloc_trim(0);
         state.ResumeTiming();
         const Clock begin = Clock::now();
@@ -137,7 +147,7 @@ void decodeColdHeap(benchmark::State &state) {
         cache.reset();
         state.ResumeTiming();
     }
-    reportTimes(state, total);
+    reportTimes(state, total, yardstick.total());
 }
 
 void decodeIntoList(benchmark::State &state) {

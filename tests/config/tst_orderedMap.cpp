@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QTest>
+#include <algorithm>
+#include <random>
 
 using namespace tovira;
 
@@ -113,6 +115,44 @@ private slots:
         map.clear();
         QCOMPARE(copy.value(QStringLiteral("k70")), QStringLiteral("back"));
         QCOMPARE(copy.size(), expected.size() + 1);
+    }
+
+    // Random insertions, rewrites and removals over a few hundred keys, checked after each step
+    // against a plain list: lookups, order and size must agree however the index's clusters form.
+    void agreesWithAPlainListUnderRandomChanges() {
+        Map map;
+        QList<std::pair<QString, int>> model;
+        const auto modelFind = [&model](const QString &key) {
+            return std::find_if(model.begin(), model.end(), [&key](const auto &entry) { return entry.first == key; });
+        };
+        std::mt19937 random(20261215);
+        for (int step = 0; step < 6000; ++step) {
+            const QString key = QString::number(random() % 400);
+            if (random() % 3 == 0) {
+                const auto found = modelFind(key);
+                QCOMPARE(map.remove(key), found != model.end());
+                if (found != model.end())
+                    model.erase(found);
+            } else {
+                map.insert(key, step);
+                if (const auto found = modelFind(key); found != model.end())
+                    found->second = step;
+                else
+                    model.append({key, step});
+            }
+            if (step % 500 == 0 || step > 5900) {
+                QCOMPARE(map.size(), model.size());
+                QStringList keys;
+                for (const auto &[modelKey, value] : model) {
+                    keys.append(modelKey);
+                    QVERIFY(map.find(modelKey));
+                    QCOMPARE(*map.find(modelKey), value);
+                }
+                QCOMPARE(map.keys(), keys);
+            }
+        }
+        for (int absent = 400; absent < 420; ++absent)
+            QVERIFY(!map.contains(QString::number(absent)));
     }
 
     void equalityFollowsOrder() {

@@ -12,6 +12,105 @@
 
 namespace tovira {
 
+namespace detail {
+
+// The lookup of OrderedMap: open addressing over entry positions. A slot holds a key's 32-bit
+// hash and its position + 1 (0: a free slot); the keys themselves stay in the map's entries and
+// are compared only when the hashes match. At 8 bytes a slot and at most half full, the index of a
+// whole catalogue stays in the processor's cache while the catalogue fills, where a node-based
+// hash would miss it on every insertion.
+class PositionIndex {
+public:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 position1 = 0;
+    };
+
+    qsizetype size() const { return m_count; }
+
+    // The slot holding the key with `hash` for which `isKey(position)` holds; otherwise the free
+    // slot where that key would go. Call makeRoomForOneMore() first when the key may be added.
+    template <typename IsKey> Slot &probe(quint32 hash, IsKey isKey) {
+        for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+            Slot &slot = m_slots[at];
+            if (slot.position1 == 0 || (slot.hash == hash && isKey(qsizetype(slot.position1 - 1))))
+                return slot;
+        }
+    }
+    // Like probe, for a look-up only: nothing when the key is not there.
+    template <typename IsKey> const Slot *find(quint32 hash, IsKey isKey) const {
+        if (m_slots.empty())
+            return nullptr;
+        const Slot &slot = const_cast<PositionIndex *>(this)->probe(hash, isKey);
+        return slot.position1 == 0 ? nullptr : &slot;
+    }
+
+    void fill(Slot &freeSlot, quint32 hash, qsizetype position) {
+        freeSlot = {hash, quint32(position + 1)};
+        ++m_count;
+    }
+
+    // Frees the key's slot, and moves the positions after `position` one place down, as the
+    // entries themselves move.
+    void erase(Slot &slot) {
+        const quint32 removed1 = slot.position1;
+        std::size_t hole = std::size_t(&slot - m_slots.data());
+        // Backward shift: later members of the cluster that may take the hole move into it.
+        for (std::size_t at = (hole + 1) & mask(); m_slots[at].position1 != 0; at = (at + 1) & mask()) {
+            const std::size_t home = m_slots[at].hash & mask();
+            if (((at - home) & mask()) >= ((at - hole) & mask())) {
+                m_slots[hole] = m_slots[at];
+                hole = at;
+            }
+        }
+        m_slots[hole] = Slot{};
+        --m_count;
+        for (Slot &other : m_slots)
+            if (other.position1 > removed1)
+                --other.position1;
+    }
+
+    void makeRoomForOneMore() {
+        if (std::size_t(m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+    }
+    void reserve(qsizetype count) {
+        std::size_t wanted = 16;
+        while (wanted < std::size_t(count) * 2)
+            wanted *= 2;
+        if (wanted > m_slots.size())
+            rehash(wanted);
+    }
+    void clear() {
+        m_slots.clear();
+        m_count = 0;
+    }
+    void swap(PositionIndex &other) noexcept {
+        m_slots.swap(other.m_slots);
+        std::swap(m_count, other.m_count);
+    }
+
+private:
+    std::size_t mask() const { return m_slots.size() - 1; }
+    void rehash(std::size_t capacity) {
+        std::vector<Slot> old(capacity);
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.position1 == 0)
+                continue;
+            std::size_t at = slot.hash & mask();
+            while (m_slots[at].position1 != 0)
+                at = (at + 1) & mask();
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots; // a power of two in size
+    qsizetype m_count = 0;
+};
+
+} // namespace detail
+
 // A map that keeps its keys in insertion order, with constant-time lookup and insertion.
 // Writing to a key that is already there keeps that key's position: the cart's lines and the
 // catalogue keep the order in which they first arrived.
@@ -99,20 +198,17 @@ public:
 
     // Sets the value of `key`; a new key goes to the end, an existing one stays where it is.
     V &insert(const K &key, V value) {
-        const qsizetype before = m_index.size();
-        qsizetype &position = m_index[key];
-        if (m_index.size() == before) {
-            V &existing = entry(position).second;
+        m_index.makeRoomForOneMore();
+        const quint32 hash = hashOf(key);
+        detail::PositionIndex::Slot &slot = m_index.probe(hash, isKeyAt(key));
+        if (slot.position1 != 0) {
+            V &existing = entry(qsizetype(slot.position1 - 1)).second;
             existing = std::move(value);
             return existing;
         }
-        position = m_size;
-        try {
-            return append(key, std::move(value));
-        } catch (...) {
-            m_index.remove(key);
-            throw;
-        }
+        V &added = append(key, std::move(value));
+        m_index.fill(slot, hash, m_size - 1);
+        return added;
     }
 
     // The value of `key`, first inserted as V() at the end when missing.
@@ -123,16 +219,17 @@ public:
     }
 
     bool remove(const K &key) {
-        const auto found = m_index.constFind(key);
-        if (found == m_index.cend())
+        if (isEmpty())
             return false;
-        const qsizetype removed = found.value();
-        m_index.erase(found);
+        detail::PositionIndex::Slot &slot = m_index.probe(hashOf(key), isKeyAt(key));
+        if (slot.position1 == 0)
+            return false;
+        const qsizetype removed = qsizetype(slot.position1 - 1);
+        m_index.erase(slot);
         for (qsizetype position = removed; position + 1 < m_size; ++position) {
             Entry *target = &entry(position);
             std::destroy_at(target);
             std::construct_at(target, std::move(entry(position + 1)));
-            m_index[target->first] = position;
         }
         std::destroy_at(&entry(--m_size));
         releaseUnusedBlocks();
@@ -140,14 +237,11 @@ public:
     }
 
     V *find(const K &key) {
-        const auto found = m_index.constFind(key);
-        return found == m_index.cend() ? nullptr : &entry(found.value()).second;
+        const auto *slot = m_index.find(hashOf(key), isKeyAt(key));
+        return slot ? &entry(qsizetype(slot->position1 - 1)).second : nullptr;
     }
-    const V *find(const K &key) const {
-        const auto found = m_index.constFind(key);
-        return found == m_index.cend() ? nullptr : &entry(found.value()).second;
-    }
-    bool contains(const K &key) const { return m_index.contains(key); }
+    const V *find(const K &key) const { return const_cast<OrderedMap *>(this)->find(key); }
+    bool contains(const K &key) const { return find(key) != nullptr; }
     V value(const K &key, const V &fallback = V()) const {
         const V *found = find(key);
         return found ? *found : fallback;
@@ -163,7 +257,7 @@ public:
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
-    // Makes room for `count` keys in the index; blocks are still added as they fill.
+    // Makes room for `count` keys in the index; entry blocks are still added as they fill.
     void reserve(qsizetype count) { m_index.reserve(count); }
     void clear() {
         for (qsizetype position = 0; position < m_size; ++position)
@@ -204,8 +298,13 @@ private:
             m_blocks.resize(needed);
     }
 
+    static quint32 hashOf(const K &key) { return quint32(qHash(key, QHashSeed::globalSeed())); }
+    auto isKeyAt(const K &key) const {
+        return [this, &key](qsizetype position) { return entry(position).first == key; };
+    }
+
     std::vector<std::unique_ptr<Block>> m_blocks;
-    QHash<K, qsizetype> m_index; // key -> position
+    detail::PositionIndex m_index;
     qsizetype m_size = 0;
 };
 
