@@ -22,6 +22,9 @@ public:
         cache.clear();
         cache.reserve(m_expected);
     }
+    // The look-up of the product's place in the cache's index misses the processor's cache nearly
+    // every time; started here, it has arrived by the time the product is complete.
+    void codeRead(const QString &code) override { cache.prefetch(code); }
     void add(Product &&product) override {
         const QString code = product.code;
         cache.insert(code, std::move(product));

@@ -352,10 +352,12 @@ private:
             return checkUtf8(value);
         const auto &slot = m_keys.slot(m_slot);
         m_faults[std::size_t(m_slot)] = noFault;
-        if (slot.member)
+        if (slot.member) {
             m_product.*slot.member =
                 slot.shared ? m_texts.shared(value, std::size_t(m_slot)) : m_texts.exact(value);
-        else if (m_slot == m_keys.imageSlot())
+            if (slot.member == &Product::code)
+                m_sink.codeRead(m_product.code);
+        } else if (m_slot == m_keys.imageSlot())
             m_product.image = m_texts.framed(m_image.prefix, value, m_image.suffix);
         else
             checkUtf8(value);

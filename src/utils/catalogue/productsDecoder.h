@@ -17,6 +17,9 @@ public:
     // Forget what was received so far: of several "data" members the last one counts, as in the
     // parsed tree.
     virtual void restart() = 0;
+    // The code of the product being read, as soon as it is read: a sink that files products by
+    // code can start looking up the place early, while the rest of the product is decoded.
+    virtual void codeRead(const QString &code) { Q_UNUSED(code); }
     virtual void add(Product &&product) = 0;
 };
 

@@ -12,11 +12,11 @@ QString TextArena::carve(qsizetype units) {
     if (units == 0)
         return QString();
     m_free[units] = u'\0';
-    QString::DataPointer text = m_block; // one more reference to the block
-    text.ptr = m_free;
-    text.size = units;
+    QArrayData *header = m_block.d_ptr();
+    header->ref_.storeRelaxed(header->ref_.loadRelaxed() + 1); // one more reference to the block
+    QString text(QString::DataPointer(m_block.d_ptr(), m_free, units));
     m_free += units + 1;
-    return QString(std::move(text));
+    return text;
 }
 
 } // namespace tovira

@@ -13,6 +13,11 @@ namespace tovira {
 // text has gone, and changing a text copies it out first, as with any shared QString. So a text
 // that outlives its catalogue (a code in the cart) keeps its block of 16 KB alive with it. Each
 // text is followed by a '\0', as QString's own are.
+//
+// A decoding runs on one thread, and until its result is handed over (through a QFuture, which
+// publishes it) no other thread can reach its blocks. The references its texts take are therefore
+// counted with plain additions (localCopy) instead of the locked ones a QString copy makes: a
+// large catalogue takes some two million of them.
 class TextArena {
 public:
     // A text of at most `maxUnits` UTF-16 units, written by `fill(char16_t *out)`, which gives the
@@ -28,6 +33,16 @@ public:
             startBlock();
         const qsizetype units = fill(m_free);
         return carve(units);
+    }
+
+    // A copy of `text` (carved here or not), for the decoding's own thread only; see above.
+    static QString localCopy(const QString &text) {
+        QString::DataPointer &source = const_cast<QString &>(text).data_ptr();
+        QArrayData *header = source.d_ptr();
+        if (!header)
+            return text;
+        header->ref_.storeRelaxed(header->ref_.loadRelaxed() + 1);
+        return QString(QString::DataPointer(source.d_ptr(), source.data(), source.size));
     }
 
 private:

@@ -63,14 +63,14 @@ QString TextPool::sharedShort(std::string_view utf8, std::size_t lane) {
     ShortSlot &slot = m_short[lane << laneBits | key.hash() >> (64 - laneBits)];
     if (slot.text.isNull() || !(slot.key == key))
         slot = {key, carved(m_sharedArena, utf8)};
-    return slot.text;
+    return TextArena::localCopy(slot.text);
 }
 
 QString TextPool::sharedLong(std::string_view utf8, std::size_t lane) {
     LongSlot &slot = m_long[lane << laneBits | std::hash<std::string_view>()(utf8) >> (64 - laneBits)];
     if (slot.text.isNull() || slot.utf8 != utf8)
         slot = {std::string(utf8), carved(m_sharedArena, utf8)};
-    return slot.text;
+    return TextArena::localCopy(slot.text);
 }
 
 std::optional<QString> TextPool::framed(QStringView prefix, std::string_view utf8, QStringView suffix) {

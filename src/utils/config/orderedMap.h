@@ -70,6 +70,12 @@ public:
                 --other.position1;
     }
 
+    // Asks the processor to bring the slot where a key with `hash` starts looking into its cache.
+    void prefetch(quint32 hash) const {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & mask()]);
+    }
+
     void makeRoomForOneMore() {
         if (std::size_t(m_count + 1) * 2 > m_slots.size())
             rehash(std::max<std::size_t>(16, m_slots.size() * 2));
@@ -246,6 +252,9 @@ public:
         const V *found = find(key);
         return found ? *found : fallback;
     }
+
+    // A hint that `key` is about to be looked up or inserted (see PositionIndex::prefetch).
+    void prefetch(const K &key) const { m_index.prefetch(hashOf(key)); }
 
     QList<K> keys() const {
         QList<K> result;
