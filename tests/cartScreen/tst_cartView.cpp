@@ -1,5 +1,6 @@
 #include "appFixture.h"
 #include "cartFixture.h"
+#include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
 
@@ -13,18 +14,9 @@ Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
 using namespace tovira;
 using namespace tovira::cartTest;
+using tovira::test::findItem;
 
 namespace {
-
-// Popups, swipe actions and pushed screens are reached through the item tree.
-QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 
 bool showing(const QQuickItem *item) {
     return item && item->isVisible() && item->opacity() > 0;
@@ -46,7 +38,6 @@ private:
     QQuickItem *top() const { return m_shell->navigator().currentView(); }
     QQuickItem *item(const QString &name) const { return findItem(top(), name); }
     QString text(const QString &name) const;
-    QPoint centre(QQuickItem *target) const;
     void tap(QQuickItem *target);
     void swipe(QQuickItem *target, qreal fromX, qreal toX);
     void waitForStack();
@@ -83,13 +74,9 @@ QString TestCartView::text(const QString &name) const {
     return found ? found->property("text").toString() : QStringLiteral("<no %1>").arg(name);
 }
 
-QPoint TestCartView::centre(QQuickItem *target) const {
-    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-}
-
 void TestCartView::tap(QQuickItem *target) {
     QVERIFY(target);
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, centre(target));
+    test::clickCentre(m_shell->window(), *target);
 }
 
 // A mouse drag across `target` from fromX to toX (fractions of its width), in small steps.

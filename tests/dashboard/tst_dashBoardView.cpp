@@ -2,6 +2,7 @@
 // against the local back office with its demo shop.
 #include "dashboardFixture.h"
 #include "numberText.h"
+#include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
 
@@ -15,6 +16,7 @@
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
 using namespace tovira;
+using namespace tovira::test;
 
 class TestDashBoardView : public QObject {
     Q_OBJECT
@@ -65,20 +67,6 @@ void TestDashBoardView::cleanup() {
     m_fixture.reset();
 }
 
-namespace {
-
-// Delegates of views and containers are found among the visual children only.
-QQuickItem *findItem(QQuickItem *root, const QString &objectName) {
-    if (!root || root->objectName() == objectName)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 // An item of the dashboard's view, nullptr when there is no such item (now).
 QQuickItem *TestDashBoardView::item(const QString &objectName) const {
     return findItem(m_shell->navigator().currentView(), objectName);
@@ -93,8 +81,7 @@ DashBoardActivityState *TestDashBoardView::state() const {
 void TestDashBoardView::tap(const QString &objectName) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target && target->isVisible(), qPrintable(objectName));
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    clickCentre(m_shell->window(), *target);
 }
 
 void TestDashBoardView::typeText(const QString &objectName, const QString &text) {

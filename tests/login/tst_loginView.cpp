@@ -2,6 +2,7 @@
 // local back office. The dashboard is a stand-in that records what it was opened with.
 #include "loginFixture.h"
 #include "loginState.h"
+#include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
 
@@ -16,6 +17,7 @@
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
 using namespace tovira;
+using namespace tovira::test;
 using backoffice::Failure;
 
 class TestLoginView : public QObject {
@@ -78,19 +80,6 @@ void TestLoginView::cleanup() {
     m_fixture.reset();
 }
 
-namespace {
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName) {
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 // The item of that name shown in the window; the views hang in the stack's visual tree only.
 QQuickItem *TestLoginView::item(const char *objectName) const {
     return findItem(m_shell->window()->contentItem(), QString::fromLatin1(objectName));
@@ -104,8 +93,7 @@ LoginState *TestLoginView::state() const {
 void TestLoginView::tap(const char *objectName) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target && target->isVisible(), objectName);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    clickCentre(m_shell->window(), *target);
 }
 
 void TestLoginView::typeInto(const char *field, const QString &text) {

@@ -1,3 +1,4 @@
+#include "quickItems.h"
 #include "shell.h"
 
 #include <QCoroTask>
@@ -11,6 +12,7 @@
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
 using namespace tovira;
+using namespace tovira::test;
 
 class TestQuickDialogs : public QObject {
     Q_OBJECT
@@ -55,24 +57,13 @@ QObject *TestQuickDialogs::openDialog() const {
     return dialogs.first();
 }
 
-// Popups live in the window's overlay: only the item tree reaches their buttons.
-static QQuickItem *findItem(QQuickItem *root, const QString &name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 QQuickItem *TestQuickDialogs::item(const QString &name) const {
     return findItem(m_shell->window()->contentItem(), name);
 }
 
 void TestQuickDialogs::tap(QQuickItem *target) {
     QVERIFY(target);
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, centre.toPoint());
+    clickCentre(m_shell->window(), *target);
 }
 
 void TestQuickDialogs::tapOutside() {
