@@ -202,20 +202,10 @@ public:
         std::swap(m_size, other.m_size);
     }
 
-    // Sets the value of `key`; a new key goes to the end, an existing one stays where it is.
-    V &insert(const K &key, V value) {
-        m_index.makeRoomForOneMore();
-        const quint32 hash = hashOf(key);
-        detail::PositionIndex::Slot &slot = m_index.probe(hash, isKeyAt(key));
-        if (slot.position1 != 0) {
-            V &existing = entry(qsizetype(slot.position1 - 1)).second;
-            existing = std::move(value);
-            return existing;
-        }
-        V &added = append(key, std::move(value));
-        m_index.fill(slot, hash, m_size - 1);
-        return added;
-    }
+    // Sets the value of `key`; a new key goes to the end, an existing one stays where it is. A value
+    // given as an rvalue is moved once, straight into its place.
+    V &insert(const K &key, const V &value) { return store(key, value); }
+    V &insert(const K &key, V &&value) { return store(key, std::move(value)); }
 
     // The value of `key`, first inserted as V() at the end when missing.
     V &operator[](const K &key) {
@@ -292,11 +282,25 @@ private:
         return *m_blocks[std::size_t(position / blockSize)]->at(position % blockSize);
     }
 
-    // Constructs the entry at the end; the index already points there.
-    V &append(const K &key, V &&value) {
+    template <typename Value> V &store(const K &key, Value &&value) {
+        m_index.makeRoomForOneMore();
+        const quint32 hash = hashOf(key);
+        detail::PositionIndex::Slot &slot = m_index.probe(hash, isKeyAt(key));
+        if (slot.position1 != 0) {
+            V &existing = entry(qsizetype(slot.position1 - 1)).second;
+            existing = std::forward<Value>(value);
+            return existing;
+        }
+        V &added = append(key, std::forward<Value>(value));
+        m_index.fill(slot, hash, m_size - 1);
+        return added;
+    }
+
+    // Constructs the entry at the end.
+    template <typename Value> V &append(const K &key, Value &&value) {
         if (m_size == qsizetype(m_blocks.size()) * blockSize)
             m_blocks.push_back(std::make_unique_for_overwrite<Block>());
-        Entry *added = std::construct_at(m_blocks.back()->at(m_size % blockSize), key, std::move(value));
+        Entry *added = std::construct_at(m_blocks.back()->at(m_size % blockSize), key, std::forward<Value>(value));
         ++m_size;
         return added->second;
     }
