@@ -67,6 +67,15 @@ QStringList shownTexts(QQuickWindow *window) {
     return lines;
 }
 
+// Whether an image shown in the window is still loading (QML's Image.Loading).
+bool anyImageLoading(const QQuickItem *item) {
+    constexpr int loading = 2;
+    if (item->isVisible() && item->inherits("QQuickImageBase") && item->property("status").toInt() == loading)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem *child) { return anyImageLoading(child); });
+}
+
 bool hasSeveralColours(const QImage &image) {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); y += 4)
@@ -143,6 +152,8 @@ void TestScreenTour::render() {
     // Let pushes, dialogs and layouts settle: animations here last at most a few hundred ms.
     QTRY_VERIFY(!shell.stack()->property("busy").toBool());
     QTest::qWait(500);
+    // Pictures come over the network (the local back office in-process): wait for them, not longer.
+    QTRY_VERIFY_WITH_TIMEOUT(!anyImageLoading(window->contentItem()), 10000);
 
     const QImage image = window->grabWindow();
     const QStringList texts = shownTexts(window);

@@ -1,75 +1,62 @@
+#include "backOfficeServer.h"
+#include "catalogueOperations.h"
 #include "config.h"
 #include "dashBoardActivityState.h"
 #include "exciseLabelEntry.h"
+#include "preferences.h"
+#include "toviraApi.h"
 #include "tourEntry.h"
 
+#include <QCoroTask>
 #include <QSize>
+#include <memory>
 
 namespace tovira {
 
 namespace {
 
-struct Good {
-    const char *code;
-    const char *name;
-    const char *price;
-    const char *category;
-    bool weighed = false;
-    const char *stock = nullptr;
-    const char *minimum = "0";
-    bool excise = false;
-};
+// The local back office with its demo shop, in-process for the whole tour: the dashboards show its
+// goods, categories and pictures as the till loads them.
+backoffice::BackOfficeServer &demoBackOffice() {
+    static const std::unique_ptr<backoffice::BackOfficeServer> server = [] {
+        auto started = std::make_unique<backoffice::BackOfficeServer>(
+            backoffice::BackOfficeOptions::fromSettings(Settings::compiledDefaults()));
+        started->listen(0);
+        return started;
+    }();
+    return *server;
+}
 
-// A corner of the demo shop; the tour has no back office, so the pictures stay blank.
-const Good kGoods[] = {
-    {"1001", "Яблука Гала", "42.90", "1", true},
-    {"1002", "Банани", "64.50", "1", true},
-    {"1013", "Кріп, пучок", "15.00", "1"},
-    {"1014", "Молоко «Галичина» 2,5% 900 мл", "39.90", "2", false, "24", "10"},
-    {"1015", "Кефір «Яготинський» 1% 900 г", "42.50", "2", false, "4", "8"},
-    {"1016", "Сметана «Простоквашино» 20% 350 г", "45.90", "2"},
-    {"1025", "Хліб «Український» 750 г", "32.00", "3"},
-    {"1026", "Батон нарізний 500 г", "27.50", "3"},
-    {"1034", "Торт на замовлення", "-1", "3"},
-    {"1035", "Крупа гречана 1 кг", "58.90", "4"},
-    {"1039", "Олія соняшникова «Олейна» 850 мл", "71.90", "4", false, "2", "6"},
-    {"1046", "Вода «Моршинська» негазована 1,5 л", "22.90", "5", false, "48", "24"},
-    {"1049", "Кока-Кола 1 л", "37.90", "5"},
-    {"1056", "Горілка «Хортиця» Класична 0,5 л", "189.00", "6", false, "18", "6", true},
-    {"1062", "Сигарети «Marlboro» Red", "105.00", "6", false, "40", "20", true},
-};
-
-const char *const kCategories[] = {"Овочі та фрукти", "Молочні продукти", "Хліб і випічка", "Бакалія",
-                                   "Напої",           "Алкоголь і тютюн"};
-
-void fillDemoShop(Config &config) {
+// Signs the demo cashier in and loads the user, the goods and the categories into the shared state,
+// as the dashboard's own load does.
+bool loadDemoShop(Config &config) {
+    Settings settings = AppFixture::offlineSettings();
+    settings.apiBase = settings.imageHost = demoBackOffice().baseUrl();
+    ToviraAPI api(settings);
+    MemoryPreferences preferences;
+    if (QCoro::waitFor(api.login(preferences, settings.demoEmail, settings.demoPassword)) != u"1")
+        return false;
+    const std::optional<User> user = QCoro::waitFor(api.getUser());
+    std::optional<ProductCatalogue> catalogue = QCoro::waitFor(getProductCatalogue(api, settings));
+    const std::optional<Categories> categories = QCoro::waitFor(getcategories(api));
+    if (!user || !catalogue || !categories)
+        return false;
+    config.applyUser(*user);
+    replaceProductCache(config, std::move(*catalogue));
     config.categories.append(Category{QString(), QStringLiteral("Всі")});
-    for (int i = 0; i < int(std::size(kCategories)); ++i) {
-        const Category category{QString::number(i + 1), QString::fromUtf8(kCategories[i])};
+    for (const Category &category : categories->data) {
         config.categories.append(category);
         config.categoriesMap.insert(category.id, category);
     }
-    config.taxGroupsMap.insert(QStringLiteral("1"),
-                               TaxGroup{QStringLiteral("1"), QStringLiteral("ПДВ 20%"), QStringLiteral("А"),
-                                        QStringLiteral("20"), QStringLiteral("0")});
-    config.taxGroupsMap.insert(QStringLiteral("2"),
-                               TaxGroup{QStringLiteral("2"), QStringLiteral("ПДВ 20% + акциз"),
-                                        QStringLiteral("Б"), QStringLiteral("20"), QStringLiteral("5")});
-    for (const Good &good : kGoods) {
-        Product product;
-        product.code = QString::fromLatin1(good.code);
-        product.name = QString::fromUtf8(good.name);
-        product.priceRetailUAH = QString::fromLatin1(good.price);
-        product.categoryId = QString::fromLatin1(good.category);
-        product.is_weight = good.weighed ? QStringLiteral("1") : QStringLiteral("0");
-        product.units_name = good.weighed ? QStringLiteral("кг") : QStringLiteral("шт");
-        product.track = good.stock ? QStringLiteral("1") : QStringLiteral("0");
-        product.cur_adr_ostatok = QString::fromLatin1(good.stock ? good.stock : "0");
-        product.minimum_stock = QString::fromLatin1(good.minimum);
-        product.tax_group = good.excise ? QStringLiteral("2") : QStringLiteral("1");
-        product.barcode = QStringLiteral("48200") + product.code.rightJustified(7, u'0') + u'7';
-        config.products.insert(product.code, product);
-    }
+    return true;
+}
+
+// The code of the demo shop's product of that name.
+QString codeOf(const Config &config, const QString &name) {
+    for (const auto &[code, product] : config.products)
+        if (product.name == name)
+            return code;
+    return QString();
 }
 
 // The dashboard over the demo shop, as opened after a finished sale: the caches as they are.
@@ -78,7 +65,8 @@ DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPrefe
     app.config.prefs = &app.preferences;
     if (!gridPreference.isNull())
         app.preferences.values.insert(prefKeys::grid, gridPreference);
-    fillDemoShop(app.config);
+    if (app.config.products.isEmpty() && !loadDemoShop(app.config))
+        qWarning("the demo shop did not load");
     return qobject_cast<DashBoardActivityState *>(
         stage.show(ScreenId::DashBoard, {{dashBoardArgs::reload, false}}));
 }
@@ -89,8 +77,10 @@ static const TourEntries entries{
     {"dashboard-grid", [](TourStage &stage) { showDashboard(stage); }},
     {"dashboard-list",
      [](TourStage &stage) {
-         stage.app.config.cart.insert(QStringLiteral("1014"), QStringLiteral("2"));
-         stage.app.config.cart.insert(QStringLiteral("1001"), QStringLiteral("0.350"));
+         Config &config = stage.app.config;
+         loadDemoShop(config);
+         config.cart.insert(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")), QStringLiteral("2"));
+         config.cart.insert(codeOf(config, QStringLiteral("Яблука Гала")), QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
      }},
     {"dashboard-search",
