@@ -179,6 +179,8 @@ void TestKeyboardActivity::backAnswersNothing() {
     press(keypad, keys);
 
     keypad.back();
+    keypad.back(); // a second tap while the screen leaves must not close the screen below
+    keypad.confirm();
 
     QCOMPARE(app.navigator.steps.size(), 1);
     QCOMPARE(app.navigator.steps.first().move, Move::Pop);

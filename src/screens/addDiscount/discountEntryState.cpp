@@ -41,9 +41,7 @@ void DiscountEntryState::remove() {
 }
 
 void DiscountEntryState::close(const QVariantList &answer) {
-    if (std::exchange(m_closed, true))
-        return;
-    context().navigator.pop(QVariant(answer));
+    ScreenState::close(QVariant(answer));
 }
 
 } // namespace tovira

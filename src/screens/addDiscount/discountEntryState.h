@@ -47,12 +47,10 @@ protected:
     virtual QVariantList answer(bool percent, const QString &figure) const;
 
 private:
-    // Answers once: a second tap while the screen is leaving must not close the cart below it.
     void close(const QVariantList &answer);
 
     bool m_percent;
     QString m_figure;
-    bool m_closed = false;
 };
 
 } // namespace tovira

@@ -180,7 +180,7 @@ QCoro::Task<> CartActivityState::confirmCancel() {
 }
 
 void CartActivityState::closeEmptyCart() {
-    context().navigator.pop(QVariant(QString()));
+    close(QVariant(QString()));
 }
 
 void CartActivityState::editQuantity(const QString &code) {

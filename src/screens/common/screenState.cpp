@@ -1,6 +1,8 @@
 #include "screenState.h"
 #include "navigator.h"
 
+#include <utility>
+
 namespace tovira {
 
 ScreenState::ScreenState(AppContext &context, QObject *parent)
@@ -8,7 +10,13 @@ ScreenState::ScreenState(AppContext &context, QObject *parent)
     , m_context(context) {}
 
 void ScreenState::back() {
-    m_context.navigator.pop();
+    close(std::nullopt);
+}
+
+void ScreenState::close(ScreenResult answer) {
+    if (std::exchange(m_closed, true))
+        return;
+    m_context.navigator.pop(std::move(answer));
 }
 
 } // namespace tovira

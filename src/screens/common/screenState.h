@@ -1,5 +1,6 @@
 #pragma once
 #include "appContext.h"
+#include "navigator.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -19,12 +20,21 @@ public:
     // The title bar's back arrow: leaves the screen without an answer.
     Q_INVOKABLE void back();
 
+    // Whether the screen has closed (or is closing): it answers nothing more.
+    bool closed() const { return m_closed; }
+
 signals:
     // The state changed and the view redraws; the NOTIFY signal of the screens' properties.
     void changed();
 
+protected:
+    // Closes the screen with `answer` (nothing: back), once. A second tap while the screen is
+    // leaving would otherwise close the screen below it too.
+    void close(ScreenResult answer);
+
 private:
     AppContext &m_context;
+    bool m_closed = false;
 };
 
 } // namespace tovira

@@ -75,15 +75,14 @@ void KeyboardActivityState::pressBackspace() {
 }
 
 void KeyboardActivityState::confirm() {
-    if (m_closed || !canConfirm())
+    if (closed() || !canConfirm())
         return;
-    m_closed = true;
-    context().navigator.pop(QVariant(m_value));
+    close(QVariant(m_value));
 }
 
 // The first digit or backspace replaces the starting text, whatever it was, before its own effect.
 void KeyboardActivityState::press(const std::function<void()> &effect) {
-    if (m_closed)
+    if (closed())
         return;
     const QString before = m_value;
     const bool firstPress = !std::exchange(m_touched, true);

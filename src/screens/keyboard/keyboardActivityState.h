@@ -84,7 +84,6 @@ private:
     KeyboardParams m_params;
     QString m_value;
     bool m_touched = false;
-    bool m_closed = false;
 };
 
 } // namespace tovira
