@@ -63,7 +63,8 @@ struct Clock {
 // measured once at the start would misstate every ratio.
 class Yardstick {
 public:
-    Yardstick() : m_padded(answerView()) {}
+    Yardstick()
+        : m_padded(answerView()) {}
     // Two parses back to back, the second one counted: the first finds the caches full of the
     // other benchmark's data and would flatter the ratio.
     void measure() {

@@ -160,13 +160,14 @@ private slots:
     void productsReadAsTheClientReadsAnswers_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("contentType");
-        const QString answer = QStringLiteral(R"({"status":"ok","data":[{"code":"1","name":"Кава"}]})");
+        const QString answer = QStringLiteral(
+            R"({"status":"ok","data":[{"code":"1","name":"Чай"},{"code":"2","name":"Кава"}]})");
         QTest::newRow("UTF-8") << answer.toUtf8() << QByteArray("application/json; charset=UTF-8");
         QTest::newRow("windows-1251") << QByteArray(QStringEncoder("windows-1251").encode(answer))
                                       << QByteArray("application/json; charset=\"windows-1251\"");
         QTest::newRow("no charset named") << answer.toUtf8() << QByteArray("application/json");
-        QTest::newRow("malformed UTF-8")
-            << answer.toUtf8().replace("Кава", "К\xff\xc0ава") << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("malformed UTF-8") << answer.toUtf8().replace("Кава", "К\xff\xc0ава")
+                                         << QByteArray("application/json; charset=utf-8");
     }
 
     void productsReadAsTheClientReadsAnswers() {
@@ -180,7 +181,7 @@ private slots:
         const auto expected = Products::fromJson(*tree.envelope, office.settings.imageHost);
         const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
         QVERIFY(expected && products);
-        QCOMPARE(products->data.first().name, expected->data.first().name);
+        QCOMPARE(products->data, expected->data);
     }
 
     void failedReadsGiveNothing_data() {

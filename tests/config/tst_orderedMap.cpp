@@ -123,7 +123,8 @@ private slots:
         Map map;
         QList<std::pair<QString, int>> model;
         const auto modelFind = [&model](const QString &key) {
-            return std::find_if(model.begin(), model.end(), [&key](const auto &entry) { return entry.first == key; });
+            return std::find_if(model.begin(), model.end(),
+                                [&key](const auto &entry) { return entry.first == key; });
         };
         std::mt19937 random(20261215);
         for (int step = 0; step < 6000; ++step) {

@@ -73,7 +73,8 @@ bool anyImageLoading(const QQuickItem *item) {
     if (item->isVisible() && item->inherits("QQuickImageBase") && item->property("status").toInt() == loading)
         return true;
     const QList<QQuickItem *> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](const QQuickItem *child) { return anyImageLoading(child); });
+    return std::any_of(children.begin(), children.end(),
+                       [](const QQuickItem *child) { return anyImageLoading(child); });
 }
 
 bool hasSeveralColours(const QImage &image) {

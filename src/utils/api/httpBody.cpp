@@ -36,7 +36,8 @@ QString bodyText(const QByteArray &body, const QByteArray &contentType) {
 
 QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType) {
     const QByteArray charset = charsetOf(contentType);
-    if (charset.compare("utf-8", Qt::CaseInsensitive) == 0 || charset.compare("utf8", Qt::CaseInsensitive) == 0)
+    if (charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+        charset.compare("utf8", Qt::CaseInsensitive) == 0)
         return body;
     return bodyText(body, contentType).toUtf8();
 }

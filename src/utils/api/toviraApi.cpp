@@ -116,7 +116,8 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
 
 std::optional<boost::json::object> ToviraAPI::acceptedEnvelope(const QByteArray &utf8) {
     // A malformed sequence reads as U+FFFD, as the body's text would.
-    std::optional<boost::json::value> parsed = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    std::optional<boost::json::value> parsed =
+        json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!parsed)
         parsed = json::parse(QString::fromUtf8(utf8).toStdString());
     if (!parsed || !parsed->is_object()) {

@@ -38,10 +38,14 @@ std::optional<Wrapper> readAnswer(const boost::json::object &envelope, const QSt
 // Decodes a catalogue answer into `sink`; a body named UTF-8 that holds a malformed sequence is read
 // again as its text reads (each such sequence a U+FFFD), as the client reads any other answer.
 ProductsDecoding decodeCatalogue(const QByteArray &utf8, const QUrl &imageHost, ProductSink &sink) {
-    const auto view = [](const QByteArray &bytes) { return std::string_view(bytes.constData(), std::size_t(bytes.size())); };
+    const auto view = [](const QByteArray &bytes) {
+        return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    };
     ProductsDecoding decoding = decodeProducts(view(utf8), imageHost, sink);
-    if (decoding.malformedUtf8)
+    if (decoding.malformedUtf8) {
+        sink.restart();
         decoding = decodeProducts(view(QString::fromUtf8(utf8).toUtf8()), imageHost, sink);
+    }
     return decoding;
 }
 
@@ -89,16 +93,17 @@ readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish
 QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
                                                  boost::json::object params) {
     return readCatalogue<ProductListSink>(api, settings.imageHost, std::move(params),
-                                   [](ProductListSink &sink) { return std::move(sink.products); });
+                                          [](ProductListSink &sink) { return std::move(sink.products); });
 }
 
 QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
                                                                  boost::json::object params) {
-    return readCatalogue<ProductCacheSink>(api, settings.imageHost, std::move(params), [](ProductCacheSink &sink) {
-        ProductCatalogue catalogue{sink.takeCache(), nullptr};
-        catalogue.index = std::make_shared<const CatalogueIndex>(catalogue.products);
-        return catalogue;
-    });
+    return readCatalogue<ProductCacheSink>(
+        api, settings.imageHost, std::move(params), [](ProductCacheSink &sink) {
+            ProductCatalogue catalogue{sink.takeCache(), nullptr};
+            catalogue.index = std::make_shared<const CatalogueIndex>(catalogue.products);
+            return catalogue;
+        });
 }
 
 bool replaceProductCache(Config &config, ProductCatalogue &&fresh) {
@@ -106,8 +111,8 @@ bool replaceProductCache(Config &config, ProductCatalogue &&fresh) {
         return false;
     auto previous = std::make_unique<ProductCache>(std::move(config.products));
     config.products = std::move(fresh.products);
-    config.productIndex = fresh.index ? std::move(fresh.index)
-                                      : std::make_shared<const CatalogueIndex>(config.products);
+    config.productIndex =
+        fresh.index ? std::move(fresh.index) : std::make_shared<const CatalogueIndex>(config.products);
     // Texts of the old goods still held elsewhere (a code in the cart) are reference counted and
     // stay valid; nothing else refers to the old cache's records. The future is not waited for.
     [[maybe_unused]] const QFuture<void> released =

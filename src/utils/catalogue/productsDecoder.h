@@ -40,8 +40,8 @@ struct ProductsDecoding {
         Unreadable,  // an object whose "data" cannot be read as products
     };
     Outcome outcome = Outcome::NotJson;
-    bool statusOk = false; // the answer's "status" is the text "ok"
-    QString error;         // why, for NotJson and Unreadable
+    bool statusOk = false;      // the answer's "status" is the text "ok"
+    QString error;              // why, for NotJson and Unreadable
     bool malformedUtf8 = false; // NotJson only because a text is not well-formed UTF-8
 
     bool read() const { return outcome == Outcome::Read; }

@@ -52,7 +52,7 @@ public:
     // (replaceProductCache, currentProductIndex); none until a catalogue is loaded. Whoever changes
     // `products` in any other way resets it, so that the next screen builds it again.
     std::shared_ptr<const CatalogueIndex> productIndex;
-    QList<Category> categories;            // "Всі" first, then the received ones
+    QList<Category> categories; // "Всі" first, then the received ones
     OrderedMap<QString, Category> categoriesMap;
     OrderedMap<QString, Customer> customers;
     // "1".."n" -> label, id, fiscal, code, module of the user's n-th payment type.

@@ -148,7 +148,9 @@ private:
         using reference = Value &;
 
         Iterator() = default;
-        Iterator(Map *map, qsizetype position) : m_map(map), m_position(position) {}
+        Iterator(Map *map, qsizetype position)
+            : m_map(map)
+            , m_position(position) {}
         reference operator*() const { return m_map->entry(m_position); }
         pointer operator->() const { return &m_map->entry(m_position); }
         Iterator &operator++() {
@@ -277,7 +279,9 @@ public:
     }
 
 private:
-    Entry &entry(qsizetype position) { return *m_blocks[std::size_t(position / blockSize)]->at(position % blockSize); }
+    Entry &entry(qsizetype position) {
+        return *m_blocks[std::size_t(position / blockSize)]->at(position % blockSize);
+    }
     const Entry &entry(qsizetype position) const {
         return *m_blocks[std::size_t(position / blockSize)]->at(position % blockSize);
     }
@@ -300,7 +304,8 @@ private:
     template <typename Value> V &append(const K &key, Value &&value) {
         if (m_size == qsizetype(m_blocks.size()) * blockSize)
             m_blocks.push_back(std::make_unique_for_overwrite<Block>());
-        Entry *added = std::construct_at(m_blocks.back()->at(m_size % blockSize), key, std::forward<Value>(value));
+        Entry *added =
+            std::construct_at(m_blocks.back()->at(m_size % blockSize), key, std::forward<Value>(value));
         ++m_size;
         return added->second;
     }

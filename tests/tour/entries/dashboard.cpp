@@ -4,8 +4,8 @@
 #include "dashBoardActivityState.h"
 #include "exciseLabelEntry.h"
 #include "preferences.h"
-#include "toviraApi.h"
 #include "tourEntry.h"
+#include "toviraApi.h"
 
 #include <QCoroTask>
 #include <QSize>
@@ -79,7 +79,8 @@ static const TourEntries entries{
      [](TourStage &stage) {
          Config &config = stage.app.config;
          loadDemoShop(config);
-         config.cart.insert(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")), QStringLiteral("2"));
+         config.cart.insert(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")),
+                            QStringLiteral("2"));
          config.cart.insert(codeOf(config, QStringLiteral("Яблука Гала")), QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
      }},
