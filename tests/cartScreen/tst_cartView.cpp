@@ -3,6 +3,7 @@
 #include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
+#include "viewRig.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -35,7 +36,7 @@ private slots:
     void percentSwitchSlidesToAmount();
 
 private:
-    QQuickItem *top() const { return m_shell->navigator().currentView(); }
+    QQuickItem *top() const { return m_rig->shell.navigator().currentView(); }
     QQuickItem *item(const QString &name) const { return findItem(top(), name); }
     QString text(const QString &name) const;
     void tap(QQuickItem *target);
@@ -43,29 +44,20 @@ private:
     void waitForStack();
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<ScreenRegistry> m_screens;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewRig> m_rig;
 };
 
 void TestCartView::init() {
     m_app = std::make_unique<AppFixture>();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_shell = std::make_unique<Shell>(*m_engine);
+    m_rig = std::make_unique<ViewRig>();
     QString errors;
-    QVERIFY2(m_shell->load(errors), qPrintable(errors));
-    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
-    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
-    m_context = std::make_unique<AppContext>(m_app->withSeams(m_shell->navigator(), m_shell->dialogs()));
-    m_shell->attach(*m_screens, *m_context);
+    QVERIFY2(m_rig->load(errors), qPrintable(errors));
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
+    m_rig->attach(productionScreens(), m_app->withSeams(m_rig->shell.navigator(), m_rig->shell.dialogs()));
 }
 
 void TestCartView::cleanup() {
-    m_shell.reset();
-    m_context.reset();
-    m_screens.reset();
-    m_engine.reset();
+    m_rig.reset();
     m_app.reset();
 }
 
@@ -76,13 +68,13 @@ QString TestCartView::text(const QString &name) const {
 
 void TestCartView::tap(QQuickItem *target) {
     QVERIFY(target);
-    test::clickCentre(m_shell->window(), *target);
+    test::clickCentre(m_rig->shell.window(), *target);
 }
 
 // A mouse drag across `target` from fromX to toX (fractions of its width), in small steps.
 void TestCartView::swipe(QQuickItem *target, qreal fromX, qreal toX) {
     QVERIFY(target);
-    QQuickWindow *window = m_shell->window();
+    QQuickWindow *window = m_rig->shell.window();
     const auto at = [&](qreal x) {
         return target->mapToScene(QPointF(target->width() * x, target->height() / 2)).toPoint();
     };
@@ -95,12 +87,12 @@ void TestCartView::swipe(QQuickItem *target, qreal fromX, qreal toX) {
 }
 
 void TestCartView::waitForStack() {
-    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
 }
 
 void TestCartView::removeALineThenDiscountTheCheck() {
     fillCart(m_app->config, {{"A", "10.00", "3"}, {"B", "25.50", "1"}, {"D", "20.00", "1"}});
-    m_shell->navigator().replaceAll(ScreenId::Cart);
+    m_rig->shell.navigator().replaceAll(ScreenId::Cart);
     waitForStack();
     QCOMPARE(text("totalLabel"), "Всього 75.50грн");
     QCOMPARE(text("discountButton"), "Додати знижку");
@@ -126,7 +118,7 @@ void TestCartView::removeALineThenDiscountTheCheck() {
     QVERIFY(field);
     QTRY_VERIFY(field->hasActiveFocus());
     for (const char key : {'1', '0'})
-        QTest::keyClick(m_shell->window(), key);
+        QTest::keyClick(m_rig->shell.window(), key);
     QCOMPARE(field->property("text").toString(), "10");
     tap(item("applyButton"));
 
@@ -139,7 +131,7 @@ void TestCartView::removeALineThenDiscountTheCheck() {
 
 void TestCartView::percentSwitchSlidesToAmount() {
     fillCart(m_app->config, {{"A", "10.00", "3"}});
-    m_shell->navigator().replaceAll(ScreenId::AddDiscount, {{"percent", true}, {"figure", ""}});
+    m_rig->shell.navigator().replaceAll(ScreenId::AddDiscount, {{"percent", true}, {"figure", ""}});
     waitForStack();
     QQuickItem *toggle = item("percentSwitch");
     QVERIFY(toggle);

@@ -5,6 +5,7 @@
 #include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
+#include "viewRig.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,43 +38,34 @@ private:
     void openLoadedDashboard();
 
     std::unique_ptr<DashboardFixture> m_fixture;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<ScreenRegistry> m_screens;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewRig> m_rig;
 };
 
 void TestDashBoardView::init() {
     m_fixture = std::make_unique<DashboardFixture>();
     QVERIFY(m_fixture->signIn());
-    m_engine = std::make_unique<QQmlEngine>();
-    m_shell = std::make_unique<Shell>(*m_engine);
+    m_rig = std::make_unique<ViewRig>();
     QString errors;
-    QVERIFY2(m_shell->load(errors), qPrintable(errors));
-    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
+    QVERIFY2(m_rig->load(errors), qPrintable(errors));
     TillFixture &till = m_fixture->till;
-    m_context = std::make_unique<AppContext>(
-        AppContext{till.config, till.api, till.settings, &till.preferences, till.connectivity,
-                   till.urlLauncher, m_shell->navigator(), till.dialogs});
-    m_shell->attach(*m_screens, *m_context);
-    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+    m_rig->attach(productionScreens(),
+                  AppContext{till.config, till.api, till.settings, &till.preferences, till.connectivity,
+                             till.urlLauncher, m_rig->shell.navigator(), till.dialogs});
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
 }
 
 void TestDashBoardView::cleanup() {
-    m_shell.reset();
-    m_engine.reset();
-    m_context.reset();
-    m_screens.reset();
+    m_rig.reset();
     m_fixture.reset();
 }
 
 // An item of the dashboard's view, nullptr when there is no such item (now).
 QQuickItem *TestDashBoardView::item(const QString &objectName) const {
-    return findItem(m_shell->navigator().currentView(), objectName);
+    return findItem(m_rig->shell.navigator().currentView(), objectName);
 }
 
 DashBoardActivityState *TestDashBoardView::state() const {
-    QQuickItem *view = m_shell->navigator().currentView();
+    QQuickItem *view = m_rig->shell.navigator().currentView();
     return view ? qobject_cast<DashBoardActivityState *>(view->property("state").value<QObject *>())
                 : nullptr;
 }
@@ -81,7 +73,7 @@ DashBoardActivityState *TestDashBoardView::state() const {
 void TestDashBoardView::tap(const QString &objectName) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target && target->isVisible(), qPrintable(objectName));
-    clickCentre(m_shell->window(), *target);
+    clickCentre(m_rig->shell.window(), *target);
 }
 
 void TestDashBoardView::typeText(const QString &objectName, const QString &text) {
@@ -93,20 +85,20 @@ void TestDashBoardView::typeText(const QString &objectName, const QString &text)
 // One key a character, Cyrillic included, into whatever has the focus.
 void TestDashBoardView::typeKeys(const QString &text) {
     for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, m_shell->window(), Qt::Key_unknown, QString(character),
+        QTest::sendKeyEvent(QTest::Click, m_rig->shell.window(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
 }
 
 void TestDashBoardView::openLoadedDashboard() {
     // The start page finds the stored user name and opens the dashboard, which loads everything.
-    m_shell->navigator().replaceAll(ScreenId::Start);
+    m_rig->shell.navigator().replaceAll(ScreenId::Start);
     QTRY_VERIFY(state());
     QTRY_VERIFY(!state()->loading());
     QTRY_VERIFY(!m_fixture->till.config.cashierName.isEmpty());
-    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
     // The overlay takes every tap until it has faded out.
     QObject *overlay =
-        m_shell->navigator().currentView()->findChild<QObject *>(QStringLiteral("progressOverlay"));
+        m_rig->shell.navigator().currentView()->findChild<QObject *>(QStringLiteral("progressOverlay"));
     QVERIFY(overlay);
     QTRY_VERIFY(!overlay->property("visible").toBool());
 }
@@ -161,12 +153,12 @@ void TestDashBoardView::weighedExciseGoodAsksItsLabelOverTheKeypad() {
     tap(QStringLiteral("productTile_") + apples.code);
 
     QTRY_VERIFY(item(QStringLiteral("keyConfirm")));
-    QQuickItem *field = findItem(m_shell->window()->contentItem(), QStringLiteral("exciseLabelField"));
+    QQuickItem *field = findItem(m_rig->shell.window()->contentItem(), QStringLiteral("exciseLabelField"));
     QVERIFY(field);
     QTRY_VERIFY(field->isVisible() && field->hasActiveFocus());
     typeKeys(QStringLiteral("ФІ1"));
     QCOMPARE(field->property("text").toString(), QStringLiteral("AS1"));
-    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+    QTest::keyClick(m_rig->shell.window(), Qt::Key_Return);
     QTRY_VERIFY(!field->isVisible());
     QCOMPARE(config.exciseLabels.value(apples.code), QStringList{QStringLiteral("AS1")});
     QCOMPARE(config.cart.value(apples.code), QStringLiteral("0"));

@@ -2,6 +2,7 @@
 #include "keyboardActivityState.h"
 #include "screens.h"
 #include "shell.h"
+#include "viewRig.h"
 
 #include <QColor>
 #include <QQmlEngine>
@@ -36,42 +37,33 @@ private:
     QColor tickColour() const { return item("confirmIcon")->property("color").value<QColor>(); }
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<ScreenRegistry> m_screens;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewRig> m_rig;
     QQuickItem *m_view = nullptr;
 };
 
 void TestKeyboardView::init() {
     m_app = std::make_unique<AppFixture>();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_shell = std::make_unique<Shell>(*m_engine);
+    m_rig = std::make_unique<ViewRig>();
     QString errors;
-    QVERIFY2(m_shell->load(errors), qPrintable(errors));
-    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
-    m_context = std::make_unique<AppContext>(m_app->withSeams(m_app->navigator, m_shell->dialogs()));
-    m_shell->attach(*m_screens, *m_context);
-    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+    QVERIFY2(m_rig->load(errors), qPrintable(errors));
+    m_rig->attach(productionScreens(), m_app->withSeams(m_app->navigator, m_rig->shell.dialogs()));
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
 
     const KeyboardParams weight{.title = "Яблука Голден",
                                 .hint = "Кількість, кг",
                                 .value = "0.000",
                                 .isDecimal = true,
                                 .fractionDigits = 3};
-    m_shell->navigator().replaceAll(ScreenId::Keyboard, weight.toArgs());
-    m_view = m_shell->navigator().currentView();
+    m_rig->shell.navigator().replaceAll(ScreenId::Keyboard, weight.toArgs());
+    m_view = m_rig->shell.navigator().currentView();
     QVERIFY(m_view);
-    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
     // Drawing a frame lays out the grid of keys before they are measured or tapped.
-    m_shell->window()->grabWindow();
+    m_rig->shell.window()->grabWindow();
 }
 
 void TestKeyboardView::cleanup() {
-    m_shell.reset();
-    m_engine.reset();
-    m_context.reset();
-    m_screens.reset();
+    m_rig.reset();
     m_app.reset();
     m_view = nullptr;
 }
@@ -100,7 +92,7 @@ QQuickItem *TestKeyboardView::item(const char *objectName) const {
 void TestKeyboardView::tap(const char *objectName) {
     const QQuickItem *key = item(objectName);
     const QPointF centre = key->mapToScene(QPointF(key->width() / 2, key->height() / 2));
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(m_rig->shell.window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
 void TestKeyboardView::keysFillTheLowerPartInEqualShares() {
@@ -143,7 +135,7 @@ void TestKeyboardView::tapsTypeAndConfirm() {
 void TestKeyboardView::hardwareKeysTypeNothing() {
     tap("key7");
     QCOMPARE(shownValue(), "0.007");
-    QWindow *window = m_shell->window();
+    QWindow *window = m_rig->shell.window();
     for (const Qt::Key key : {Qt::Key_5, Qt::Key_Backspace, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
                               Qt::Key_Period, Qt::Key_Comma})
         QTest::keyClick(window, key);

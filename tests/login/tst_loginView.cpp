@@ -5,6 +5,7 @@
 #include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
+#include "viewRig.h"
 
 #include <QCoroTask>
 #include <QQmlEngine>
@@ -38,62 +39,53 @@ private:
     void type(const QString &text);
 
     std::unique_ptr<LoginFixture> m_fixture;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<ScreenRegistry> m_screens;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewRig> m_rig;
     QList<QVariantMap> m_dashBoardArgs;
 };
 
 void TestLoginView::init() {
     m_fixture = std::make_unique<LoginFixture>();
     QVERIFY(m_fixture->listening());
-    m_engine = std::make_unique<QQmlEngine>();
-    m_shell = std::make_unique<Shell>(*m_engine);
+    m_rig = std::make_unique<ViewRig>();
     QString errors;
-    QVERIFY2(m_shell->load(errors), qPrintable(errors));
+    QVERIFY2(m_rig->load(errors), qPrintable(errors));
 
-    m_screens = std::make_unique<ScreenRegistry>(productionScreens());
+    ScreenRegistry screens = productionScreens();
     m_dashBoardArgs.clear();
-    m_screens->add(ScreenId::DashBoard,
-                   QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/DashBoardStandIn.qml")),
-                   [this](AppContext &, const QVariantMap &args) {
-                       m_dashBoardArgs.append(args);
-                       return new QObject;
-                   });
+    screens.add(ScreenId::DashBoard, QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/DashBoardStandIn.qml")),
+                [this](AppContext &, const QVariantMap &args) {
+                    m_dashBoardArgs.append(args);
+                    return new QObject;
+                });
     // The real navigator; dialogs are recorded.
     AppFixture &app = m_fixture->app;
-    m_context = std::make_unique<AppContext>(app.withSeams(m_shell->navigator(), app.dialogs));
-    m_shell->attach(*m_screens, *m_context);
-    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
+    m_rig->attach(std::move(screens), app.withSeams(m_rig->shell.navigator(), app.dialogs));
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
 
-    m_shell->navigator().replaceAll(ScreenId::Login);
+    m_rig->shell.navigator().replaceAll(ScreenId::Login);
     QVERIFY(state());
-    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
 }
 
 void TestLoginView::cleanup() {
-    m_shell.reset();
-    m_engine.reset();
-    m_context.reset();
-    m_screens.reset();
+    m_rig.reset();
     m_fixture.reset();
 }
 
 // The item of that name shown in the window; the views hang in the stack's visual tree only.
 QQuickItem *TestLoginView::item(const char *objectName) const {
-    return findItem(m_shell->window()->contentItem(), QString::fromLatin1(objectName));
+    return findItem(m_rig->shell.window()->contentItem(), QString::fromLatin1(objectName));
 }
 
 LoginState *TestLoginView::state() const {
-    QQuickItem *view = m_shell->navigator().currentView();
+    QQuickItem *view = m_rig->shell.navigator().currentView();
     return view ? qobject_cast<LoginState *>(view->property("state").value<QObject *>()) : nullptr;
 }
 
 void TestLoginView::tap(const char *objectName) {
     QQuickItem *target = item(objectName);
     QVERIFY2(target && target->isVisible(), objectName);
-    clickCentre(m_shell->window(), *target);
+    clickCentre(m_rig->shell.window(), *target);
 }
 
 void TestLoginView::typeInto(const char *field, const QString &text) {
@@ -107,7 +99,7 @@ void TestLoginView::typeInto(const char *field, const QString &text) {
 // Key by key into the focused field; QTest types whole texts into widgets only.
 void TestLoginView::type(const QString &text) {
     for (const char key : text.toLatin1())
-        QTest::keyClick(m_shell->window(), key);
+        QTest::keyClick(m_rig->shell.window(), key);
 }
 
 void TestLoginView::typedAccountOpensTheDashboard() {
@@ -123,7 +115,7 @@ void TestLoginView::typedAccountOpensTheDashboard() {
 
     QTRY_VERIFY(item("dashBoardStandIn"));
     QTRY_VERIFY(!item("emailField"));
-    QCOMPARE(m_shell->navigator().depth(), 1);
+    QCOMPARE(m_rig->shell.navigator().depth(), 1);
     QCOMPARE(m_dashBoardArgs, (QList<QVariantMap>{{{"reload", true}}}));
     QVERIFY(m_fixture->app.dialogs.shown.isEmpty());
     QCOMPARE(m_fixture->app.preferences.values.value("username"), settings.demoEmail);
@@ -133,12 +125,12 @@ void TestLoginView::typedAccountOpensTheDashboard() {
 void TestLoginView::confirmingThePasswordSignsIn() {
     AppFixture &app = m_fixture->app;
     typeInto("emailField", app.settings.demoEmail);
-    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+    QTest::keyClick(m_rig->shell.window(), Qt::Key_Return);
     QTRY_VERIFY(item("passwordField")->hasActiveFocus());
     QCOMPARE(app.connectivity.asked, 0);
 
     type(QStringLiteral("0000"));
-    QTest::keyClick(m_shell->window(), Qt::Key_Return);
+    QTest::keyClick(m_rig->shell.window(), Qt::Key_Return);
 
     QTRY_COMPARE(app.dialogs.shown.size(), 1);
     QCOMPARE(app.dialogs.shown.first().title, QStringLiteral("Помилка авторизації."));

@@ -1,6 +1,7 @@
 #include "appFixture.h"
 #include "myHomePageState.h"
 #include "shell.h"
+#include "viewRig.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -65,45 +66,37 @@ private:
     void open(ScreenId id, const QString &name);
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<Shell> m_shell;
-    std::unique_ptr<ScreenRegistry> m_screens;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewRig> m_rig;
 };
 
 void TestQuickNavigator::init() {
     m_app = std::make_unique<AppFixture>();
-    m_engine = std::make_unique<QQmlEngine>();
-    m_shell = std::make_unique<Shell>(*m_engine);
+    m_rig = std::make_unique<ViewRig>();
     QString errors;
-    QVERIFY2(m_shell->load(errors), qPrintable(errors));
-    QVERIFY(QTest::qWaitForWindowActive(m_shell->window()));
-    m_screens = std::make_unique<ScreenRegistry>();
+    QVERIFY2(m_rig->load(errors), qPrintable(errors));
+    QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
+    ScreenRegistry screens;
     for (ScreenId id : {ScreenId::Start, ScreenId::Login})
-        m_screens->add(id, testView(), stateFactory<ProbeState>());
-    m_context = std::make_unique<AppContext>(m_app->withSeams(m_shell->navigator(), m_shell->dialogs()));
-    m_shell->attach(*m_screens, *m_context);
+        screens.add(id, testView(), stateFactory<ProbeState>());
+    m_rig->attach(std::move(screens), m_app->withSeams(m_rig->shell.navigator(), m_rig->shell.dialogs()));
 }
 
 void TestQuickNavigator::cleanup() {
-    m_shell.reset();
-    m_context.reset();
-    m_screens.reset();
-    m_engine.reset();
+    m_rig.reset();
     m_app.reset();
 }
 
 QString TestQuickNavigator::topName() const {
-    QQuickItem *view = m_shell->navigator().currentView();
+    QQuickItem *view = m_rig->shell.navigator().currentView();
     return view ? view->objectName() : QString();
 }
 
 void TestQuickNavigator::open(ScreenId id, const QString &name) {
-    m_shell->navigator().replaceAll(id, {{"name", name}});
+    m_rig->shell.navigator().replaceAll(id, {{"name", name}});
 }
 
 void TestQuickNavigator::pushAnswersWithTheClosingValue() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
     auto answer = navigator.push(ScreenId::Login, {{"name", "keypad"}});
     QCOMPARE(navigator.depth(), 2);
@@ -127,15 +120,15 @@ void TestQuickNavigator::backAnswersNothing_data() {
 
 void TestQuickNavigator::backAnswersNothing() {
     QFETCH(QString, how);
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
     auto answer = navigator.push(ScreenId::Login, {{"name", "form"}});
-    QTRY_VERIFY(!m_shell->stack()->property("busy").toBool());
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
 
     if (how == "back")
         navigator.back();
     else
-        QTest::keyClick(m_shell->window(), how == "escape" ? Qt::Key_Escape : Qt::Key_Back);
+        QTest::keyClick(m_rig->shell.window(), how == "escape" ? Qt::Key_Escape : Qt::Key_Back);
 
     QVERIFY(answer.isReady());
     QCOMPARE(QCoro::waitFor(answer), ScreenResult());
@@ -143,7 +136,7 @@ void TestQuickNavigator::backAnswersNothing() {
 }
 
 void TestQuickNavigator::replacedScreensAnswerNothing() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
     auto payment = navigator.push(ScreenId::Login, {{"name", "payment"}});
     navigator.replace(ScreenId::Login, {{"name", "complete"}});
@@ -162,16 +155,16 @@ void TestQuickNavigator::replacedScreensAnswerNothing() {
     QCOMPARE(QCoro::waitFor(keypad), ScreenResult());
     QCOMPARE(navigator.depth(), 1);
     QCOMPARE(topName(), "view-dashboard");
-    QTRY_COMPARE(m_shell->stack()->property("depth").toInt(), 1);
+    QTRY_COMPARE(m_rig->shell.stack()->property("depth").toInt(), 1);
 }
 
 void TestQuickNavigator::backAtTheBottomLeaves() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     QSignalSpy leave(&navigator, &QuickNavigator::leaveRequested);
     open(ScreenId::Start, "dashboard");
 
     navigator.back();
-    QTest::keyClick(m_shell->window(), Qt::Key_Escape);
+    QTest::keyClick(m_rig->shell.window(), Qt::Key_Escape);
 
     QCOMPARE(leave.size(), 2);
     QCOMPARE(navigator.depth(), 1);
@@ -179,7 +172,7 @@ void TestQuickNavigator::backAtTheBottomLeaves() {
 }
 
 void TestQuickNavigator::unknownScreenFailsClearly() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot open DashBoardActivity"));
@@ -195,7 +188,7 @@ void TestQuickNavigator::unknownScreenFailsClearly() {
 }
 
 void TestQuickNavigator::removedScreensAreDeleted() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
     navigator.push(ScreenId::Login, {{"name", "popped"}});
     QPointer<QQuickItem> popped = navigator.currentView();
@@ -213,24 +206,26 @@ void TestQuickNavigator::removedScreensAreDeleted() {
 }
 
 void TestQuickNavigator::screenMayMoveOnWhileBeingBuilt() {
-    auto &navigator = m_shell->navigator();
+    auto &navigator = m_rig->shell.navigator();
     navigator.replaceAll(ScreenId::Start, {{"name", "start"}, {"then", int(ScreenId::Login)}});
 
     QCOMPARE(navigator.depth(), 1);
     QCOMPARE(topName(), "view-next");
-    QTRY_COMPARE(m_shell->stack()->property("depth").toInt(), 1);
-    QTRY_COMPARE(m_shell->stack()->property("currentItem").value<QQuickItem *>(), navigator.currentView());
+    QTRY_COMPARE(m_rig->shell.stack()->property("depth").toInt(), 1);
+    QTRY_COMPARE(m_rig->shell.stack()->property("currentItem").value<QQuickItem *>(),
+                 navigator.currentView());
 }
 
 // The real start page, with a stored user, replaces itself by the dashboard as soon as it is shown.
 void TestQuickNavigator::startPageRoutesThroughTheStack() {
-    m_screens->add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
-    m_screens->add(ScreenId::DashBoard, testView(), [](AppContext &context, const QVariantMap &args) {
+    m_rig->screens->add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"),
+                        stateFactory<MyHomePageState>());
+    m_rig->screens->add(ScreenId::DashBoard, testView(), [](AppContext &context, const QVariantMap &args) {
         return new ProbeState(context, {{"name", args.value("reload").toBool() ? "reloading" : "cached"}});
     });
     m_app->preferences.values.insert("username", "kasa@shop.ua");
 
-    m_shell->navigator().replaceAll(ScreenId::Start);
+    m_rig->shell.navigator().replaceAll(ScreenId::Start);
 
     QCOMPARE(topName(), "view-reloading");
     QCOMPARE(m_app->config.prefs, &m_app->preferences);
