@@ -32,16 +32,16 @@ QVariantList DiscountEntryState::answer(bool percent, const QString &figure) con
 
 void DiscountEntryState::apply() {
     // An empty field means no discount, whatever the toggle shows.
-    close(m_figure.isEmpty() ? answer(true, QStringLiteral("0")) : answer(m_percent, m_figure));
+    closeWith(m_figure.isEmpty() ? answer(true, QStringLiteral("0")) : answer(m_percent, m_figure));
 }
 
 void DiscountEntryState::remove() {
     setFigure(QString());
-    close({});
+    closeWith({});
 }
 
-void DiscountEntryState::close(const QVariantList &answer) {
-    ScreenState::close(QVariant(answer));
+void DiscountEntryState::closeWith(const QVariantList &answer) {
+    close(QVariant(answer));
 }
 
 } // namespace tovira

@@ -47,7 +47,8 @@ protected:
     virtual QVariantList answer(bool percent, const QString &figure) const;
 
 private:
-    void close(const QVariantList &answer);
+    // Closes the screen once with `answer`.
+    void closeWith(const QVariantList &answer);
 
     bool m_percent;
     QString m_figure;
