@@ -316,7 +316,7 @@ QCoro::Task<bool> DashBoardActivityState::catalogueStepOnline() {
     const bool up = co_await online();
     if (self && !up)
         setLoading(false);
-    co_return self &&up;
+    co_return up && !self.isNull();
 }
 
 QCoro::Task<bool> DashBoardActivityState::online() {
