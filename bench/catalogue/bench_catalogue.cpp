@@ -294,9 +294,10 @@ void filterKeystroke(benchmark::State &state, QString search) {
 // the rows a screen shows (30) read as the view's delegates would.
 void keystrokeToVisibleRows(benchmark::State &state, QString search) {
     Config config;
-    config.products = sharedCache();
+    ProductCache copy = sharedCache();
+    config.catalogue.replaceProducts(std::move(copy));
     ProductRowsModel model(config);
-    model.setIndex(std::make_shared<const CatalogueIndex>(config.products));
+    model.setIndex(std::make_shared<const CatalogueIndex>(config.catalogue.products()));
     const auto roles = model.roleNames().keys();
     for (auto _ : state) {
         model.setFilter(QString(), search);

@@ -2,35 +2,47 @@
 
 namespace tovira {
 
-QString screenName(ScreenId id)
-{
+QString screenName(ScreenId id) {
     switch (id) {
-    case ScreenId::Start: return QStringLiteral("MyHomePage");
-    case ScreenId::Login: return QStringLiteral("Login");
-    case ScreenId::DashBoard: return QStringLiteral("DashBoardActivity");
-    case ScreenId::Keyboard: return QStringLiteral("KeyboardActivity");
-    case ScreenId::Cart: return QStringLiteral("CartActivity");
-    case ScreenId::AddDiscount: return QStringLiteral("AddDiscountActivity");
-    case ScreenId::AddProductDiscount: return QStringLiteral("AddProductDiscountActivity");
-    case ScreenId::Payment: return QStringLiteral("PaymentActivity");
-    case ScreenId::Customers: return QStringLiteral("CustomersActivity");
+    case ScreenId::Start:
+        return QStringLiteral("MyHomePage");
+    case ScreenId::Login:
+        return QStringLiteral("Login");
+    case ScreenId::DashBoard:
+        return QStringLiteral("DashBoardActivity");
+    case ScreenId::Keyboard:
+        return QStringLiteral("KeyboardActivity");
+    case ScreenId::Cart:
+        return QStringLiteral("CartActivity");
+    case ScreenId::AddDiscount:
+        return QStringLiteral("AddDiscountActivity");
+    case ScreenId::AddProductDiscount:
+        return QStringLiteral("AddProductDiscountActivity");
+    case ScreenId::Payment:
+        return QStringLiteral("PaymentActivity");
+    case ScreenId::Customers:
+        return QStringLiteral("CustomersActivity");
+    case ScreenId::Count:
+        break;
     }
     return QStringLiteral("?");
 }
 
-QCoro::Task<ScreenResult> RecordingNavigator::push(ScreenId id, QVariantMap args)
-{
+QCoro::Task<ScreenResult> RecordingNavigator::push(ScreenId id, QVariant args) {
     steps.append({Move::Push, id, args, std::nullopt});
     co_return answers.isEmpty() ? ScreenResult{} : answers.takeFirst();
 }
 
-void RecordingNavigator::replace(ScreenId id, QVariantMap args) { steps.append({Move::Replace, id, args, {}}); }
+void RecordingNavigator::replace(ScreenId id, QVariant args) {
+    steps.append({Move::Replace, id, args, {}});
+}
 
-void RecordingNavigator::replaceAll(ScreenId id, QVariantMap args)
-{
+void RecordingNavigator::replaceAll(ScreenId id, QVariant args) {
     steps.append({Move::ReplaceAll, id, args, {}});
 }
 
-void RecordingNavigator::pop(ScreenResult value) { steps.append({Move::Pop, ScreenId::Start, {}, value}); }
+void RecordingNavigator::pop(ScreenResult value) {
+    steps.append({Move::Pop, ScreenId::Start, {}, value});
+}
 
 } // namespace tovira

@@ -9,8 +9,15 @@ namespace tovira {
 QuickNavigator::QuickNavigator(QObject *parent)
     : QObject(parent) {}
 
-// Views are children of the navigator, so the ones still shown go with it.
-QuickNavigator::~QuickNavigator() = default;
+// Views are children of the navigator, so the ones still shown go with it. Whoever still awaits one
+// of them hears that it closed without an answer, so no coroutine is left suspended for ever; moves
+// they ask for meanwhile are not made.
+QuickNavigator::~QuickNavigator() {
+    m_closing = true;
+    const QList<Entry> shown = std::exchange(m_entries, {});
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        it->answer.give(std::nullopt);
+}
 
 void QuickNavigator::attach(QQuickItem *stack, ScreenFactory &factory) {
     m_stack = stack;
@@ -22,17 +29,19 @@ QQuickItem *QuickNavigator::currentView() const {
     return m_entries.isEmpty() ? nullptr : m_entries.constLast().view.data();
 }
 
-QCoro::Task<ScreenResult> QuickNavigator::push(ScreenId id, QVariantMap args) {
+QCoro::Task<ScreenResult> QuickNavigator::push(ScreenId id, QVariant args) {
+    if (m_closing)
+        co_return std::nullopt;
     const QuickAnswer<ScreenResult> answer;
     run([this, id, args, answer] { place(Placement::Push, id, args, answer); });
     co_return co_await answer;
 }
 
-void QuickNavigator::replace(ScreenId id, QVariantMap args) {
+void QuickNavigator::replace(ScreenId id, QVariant args) {
     run([this, id, args] { place(Placement::ReplaceTop, id, args, {}); });
 }
 
-void QuickNavigator::replaceAll(ScreenId id, QVariantMap args) {
+void QuickNavigator::replaceAll(ScreenId id, QVariant args) {
     run([this, id, args] { place(Placement::ReplaceAll, id, args, {}); });
 }
 
@@ -47,6 +56,8 @@ void QuickNavigator::back() {
 // A view under construction may already ask to move on (the start page routes at once), and a
 // resumed pusher may move again: such moves wait until the current one has finished.
 void QuickNavigator::run(std::function<void()> move) {
+    if (m_closing)
+        return;
     m_moves.enqueue(std::move(move));
     if (m_moving)
         return;
@@ -57,7 +68,7 @@ void QuickNavigator::run(std::function<void()> move) {
     deleteRemovedViews();
 }
 
-void QuickNavigator::place(Placement how, ScreenId id, const QVariantMap &args,
+void QuickNavigator::place(Placement how, ScreenId id, const QVariant &args,
                            const QuickAnswer<ScreenResult> &answer) {
     if (!m_stack || !m_factory) {
         qCritical().noquote() << "Cannot open" << screenName(id) << "- the navigator has no screen stack";

@@ -18,7 +18,7 @@ class ScreenFactory {
 public:
     virtual ~ScreenFactory() = default;
     // The view (owning its state), or nullptr with `error` saying why the screen cannot be built.
-    virtual QQuickItem *createScreen(ScreenId id, const QVariantMap &args, QString &error) = 0;
+    virtual QQuickItem *createScreen(ScreenId id, const QVariant &args, QString &error) = 0;
 };
 
 // The navigator of the running program, over the screen stack of the main window (a StackView
@@ -35,9 +35,9 @@ public:
     // Until attached, every move fails with a message.
     void attach(QQuickItem *stack, ScreenFactory &factory);
 
-    QCoro::Task<ScreenResult> push(ScreenId id, QVariantMap args = {}) override;
-    void replace(ScreenId id, QVariantMap args = {}) override;
-    void replaceAll(ScreenId id, QVariantMap args = {}) override;
+    QCoro::Task<ScreenResult> push(ScreenId id, QVariant args = {}) override;
+    void replace(ScreenId id, QVariant args = {}) override;
+    void replaceAll(ScreenId id, QVariant args = {}) override;
     // Closing the bottom screen leaves the application.
     void pop(ScreenResult value = std::nullopt) override;
 
@@ -63,7 +63,7 @@ private:
     };
 
     void run(std::function<void()> move);
-    void place(Placement how, ScreenId id, const QVariantMap &args, const QuickAnswer<ScreenResult> &answer);
+    void place(Placement how, ScreenId id, const QVariant &args, const QuickAnswer<ScreenResult> &answer);
     void closeTop(const ScreenResult &value);
     bool callStack(const char *function, QQuickItem *view = nullptr);
     void retire(QList<Entry> removed);
@@ -74,6 +74,7 @@ private:
     QList<QPointer<QQuickItem>> m_removedViews;
     QQueue<std::function<void()>> m_moves;
     bool m_moving = false;
+    bool m_closing = false;
 };
 
 } // namespace tovira

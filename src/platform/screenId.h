@@ -15,6 +15,7 @@ enum class ScreenId {
     AddProductDiscount,
     Payment,
     Customers,
+    Count, // not a screen: the number of them
 };
 
 QString screenName(ScreenId id);

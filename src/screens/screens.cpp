@@ -14,18 +14,16 @@ namespace tovira {
 // the console and stays where it is.
 ScreenRegistry productionScreens() {
     ScreenRegistry screens;
-    screens.add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"), stateFactory<MyHomePageState>());
-    screens.add(ScreenId::Login, QStringLiteral("login/Login.qml"), stateFactory<LoginState>());
-    screens.add(ScreenId::DashBoard, QStringLiteral("dashboard/DashBoardActivity.qml"),
-                stateFactory<DashBoardActivityState>());
-    screens.add(ScreenId::Keyboard, QStringLiteral("keyboard/KeyboardActivity.qml"),
-                stateFactory<KeyboardActivityState>());
-    screens.add(ScreenId::Cart, QStringLiteral("cart/CartActivity.qml"), stateFactory<CartActivityState>());
-    screens.add(ScreenId::AddDiscount, QStringLiteral("addDiscount/AddDiscountActivity.qml"),
-                stateFactory<AddDiscountActivityState>());
-    screens.add(ScreenId::AddProductDiscount,
-                QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"),
-                stateFactory<AddProductDiscountActivityState>());
+    screens.add<ScreenId::Start, MyHomePageState>(QStringLiteral("start/MyHomePage.qml"));
+    screens.add<ScreenId::Login, LoginState>(QStringLiteral("login/Login.qml"));
+    screens.add<ScreenId::DashBoard, DashBoardActivityState>(
+        QStringLiteral("dashboard/DashBoardActivity.qml"));
+    screens.add<ScreenId::Keyboard, KeyboardActivityState>(QStringLiteral("keyboard/KeyboardActivity.qml"));
+    screens.add<ScreenId::Cart, CartActivityState>(QStringLiteral("cart/CartActivity.qml"));
+    screens.add<ScreenId::AddDiscount, AddDiscountActivityState>(
+        QStringLiteral("addDiscount/AddDiscountActivity.qml"));
+    screens.add<ScreenId::AddProductDiscount, AddProductDiscountActivityState>(
+        QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
     return screens;
 }
 

@@ -25,8 +25,8 @@ inline Product product(const QString &code, const QString &price) {
 // Puts each line's product into the catalogue and the line into the cart, in order.
 inline void fillCart(Config &config, const QList<Line> &lines) {
     for (const Line &line : lines) {
-        config.products.insert(line.code, product(line.code, line.price));
-        config.cart.insert(line.code, line.quantity);
+        config.catalogue.putProduct(product(line.code, line.price));
+        config.sale.putLine(line.code, line.quantity);
     }
 }
 
@@ -38,7 +38,7 @@ inline void fillExample(Config &config) {
 // The line discounts as "code=shortest text", in their order: shows missing and present-0 entries apart.
 inline QStringList discountEntries(const Config &config) {
     QStringList entries;
-    for (const auto &[code, discount] : config.productDiscount)
+    for (const auto &[code, discount] : config.sale.productDiscount())
         entries.append(code + u'=' + num::shortest(discount));
     return entries;
 }

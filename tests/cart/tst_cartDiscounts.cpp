@@ -1,6 +1,4 @@
-#include "cartDiscounts.h"
 #include "cartFixture.h"
-#include "cartLines.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,10 +21,10 @@ struct DiscountState {
     bool percent;
     QString text;
 
-    DiscountState(const Config &config, const CartDiscounts &discounts)
-        : cart(config.cart.keys())
+    DiscountState(const Config &config, const SaleInProgress &discounts)
+        : cart(config.sale.cart().keys())
         , entries(discountEntries(config))
-        , labels(config.exciseLabels.keys())
+        , labels(config.sale.exciseLabels().keys())
         , discount(discounts.discount())
         , percent(discounts.discountIsPercent())
         , text(discounts.discountText()) {}
@@ -34,8 +32,8 @@ struct DiscountState {
 };
 
 void verifyEveryLineKeepsBelowItsSum(const Config &config) {
-    for (const auto &[code, discount] : config.productDiscount)
-        QVERIFY2(discount >= 0 && (discount == 0 || discount < lineSum(config, code)), qPrintable(code));
+    for (const auto &[code, discount] : config.sale.productDiscount())
+        QVERIFY2(discount >= 0 && (discount == 0 || discount < config.sale.lineSum(code)), qPrintable(code));
 }
 
 } // namespace
@@ -46,19 +44,19 @@ private slots:
     void workedExample() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
+        SaleInProgress &cart = config.sale;
 
         QCOMPARE(num::shortest(cart.productSumBeforeDiscount("A")), "30.0");
         QCOMPARE(num::shortest(cart.productSumBeforeDiscount("B")), "25.5");
         QCOMPARE(num::fixed(cart.productSumBeforeDiscount("C"), 2), "31.46"); // just below 31.465
-        QCOMPARE(num::shortest(calculateTotal(config)), "86.97");
+        QCOMPARE(num::shortest(config.sale.subtotal()), "86.97");
 
-        QCOMPARE(cart.applyCheckDiscountAnswer({true, "10"}), DiscountOutcome::Applied);
+        QCOMPARE(cart.setCheckDiscount({true, "10"}), DiscountOutcome::Applied);
         QCOMPARE(num::shortest(cart.discount()), "8.7"); // 8.697000000000001 cent-rounded
         QCOMPARE(discountEntries(config), exampleShares);
-        QCOMPARE(num::fixed(config.productDiscount.value("A"), 2), "3.00");
-        QCOMPARE(num::fixed(config.productDiscount.value("B"), 2), "2.55");
-        QCOMPARE(num::fixed(config.productDiscount.value("C"), 2), "3.15");
+        QCOMPARE(num::fixed(config.sale.productDiscount().value("A"), 2), "3.00");
+        QCOMPARE(num::fixed(config.sale.productDiscount().value("B"), 2), "2.55");
+        QCOMPARE(num::fixed(config.sale.productDiscount().value("C"), 2), "3.15");
 
         QCOMPARE(num::shortest(cart.discountTotal()), "8.699499827526733");
         QCOMPARE(num::shortest(cart.discount()), "8.699499827526733");
@@ -77,25 +75,25 @@ private slots:
         QCOMPARE(cart.discountText(), "10");
     }
 
-    void openingTakesTheDiscountTheSaleAlreadyHas() {
+    void lineDiscountsAddUpToTheCheckDiscount() {
         Config config;
         fillExample(config);
-        config.productDiscount.insert("A", 3.0);
-        config.productDiscount.insert("C", 2.25);
-        const CartDiscounts cart(config);
+        SaleInProgress &cart = config.sale;
+        cart.setLineDiscount("A", {false, "3"});
+        cart.setLineDiscount("C", {false, "2.25"});
         QCOMPARE(cart.discount(), 5.25);
-        QCOMPARE(cart.discountIsPercent(), true);
-        QCOMPARE(cart.discountText(), "");
+        QCOMPARE(cart.discountTotal(), 5.25);
+        QVERIFY(!cart.checkDiscount());
     }
 
     void emptyCart() {
         Config config;
-        CartDiscounts cart(config);
+        SaleInProgress &cart = config.sale;
         QCOMPARE(cart.discount(), 0.0);
         QCOMPARE(cart.cartSumWithDiscount(), 0.0);
         QCOMPARE(cart.discountTotal(), 0.0);
         QCOMPARE(cart.setDiscount(true, "10"), DiscountOutcome::Refused);
-        QVERIFY(config.productDiscount.isEmpty());
+        QVERIFY(config.sale.productDiscount().isEmpty());
         const CheckoutFigures checkout = cart.checkoutFigures();
         QCOMPARE(checkout.subtotal, 0.0);
         QCOMPARE(checkout.discount, 0.0);
@@ -106,8 +104,8 @@ private slots:
         // Shares over a subtotal of 0 would be NaN; each line gets a plain 0.
         Config config;
         fillCart(config, {{"F", "0", "2"}, {"U", "-1", "1"}});
-        CartDiscounts cart(config);
-        QCOMPARE(cart.applyCheckDiscountAnswer({false, "5"}), DiscountOutcome::Refused);
+        SaleInProgress &cart = config.sale;
+        QCOMPARE(cart.setCheckDiscount({false, "5"}), DiscountOutcome::Refused);
         QCOMPARE(discountEntries(config), (QStringList{"F=0.0", "U=0.0"}));
         QCOMPARE(cart.discountTotal(), 0.0);
     }
@@ -130,10 +128,10 @@ private slots:
         QFETCH(QString, figure);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        QCOMPARE(cart.applyLineDiscountAnswer("A", {"A", false, "5"}), DiscountOutcome::Applied);
+        SaleInProgress &cart = config.sale;
+        QCOMPARE(cart.setLineDiscount("A", {false, "5"}), DiscountOutcome::Applied);
 
-        QCOMPARE(cart.applyCheckDiscountAnswer({percent, figure}), DiscountOutcome::Refused);
+        QCOMPARE(cart.setCheckDiscount({percent, figure}), DiscountOutcome::Refused);
         QCOMPARE(discountEntries(config), refusedOnEveryLine); // present, not missing
         QCOMPARE(cart.discount(), 0.0);
         QCOMPARE(cart.discountTotal(), 0.0);
@@ -146,12 +144,12 @@ private slots:
     void checkDiscountReplacesLineDiscounts() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyLineDiscountAnswer("A", {"A", false, "5"});
-        cart.applyLineDiscountAnswer("C", {"C", true, "50"});
+        SaleInProgress &cart = config.sale;
+        cart.setLineDiscount("A", {false, "5"});
+        cart.setLineDiscount("C", {true, "50"});
 
         // 8.70 hryvnias is what 10 percent comes to, so the shares are those of the example.
-        QCOMPARE(cart.applyCheckDiscountAnswer({false, "8.7"}), DiscountOutcome::Applied);
+        QCOMPARE(cart.setCheckDiscount({false, "8.7"}), DiscountOutcome::Applied);
         QCOMPARE(discountEntries(config), exampleShares);
         QCOMPARE(cart.discountIsPercent(), false);
         QCOMPARE(cart.discountText(), "8.7");
@@ -160,12 +158,12 @@ private slots:
     void deleteIconOfTheCheckScreenClearsEveryDiscount() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
-        cart.applyLineDiscountAnswer("A", {"A", false, "5"});
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
+        cart.setLineDiscount("A", {false, "5"});
 
-        QCOMPARE(cart.applyCheckDiscountAnswer({}), DiscountOutcome::Removed);
-        QVERIFY(config.productDiscount.isEmpty());
+        QCOMPARE(cart.clearDiscount(), DiscountOutcome::Removed);
+        QVERIFY(config.sale.productDiscount().isEmpty());
         QCOMPARE(cart.discount(), 0.0);
         QCOMPARE(cart.discountIsPercent(), true);
         QCOMPARE(cart.discountText(), "");
@@ -195,10 +193,10 @@ private slots:
         QFETCH(DiscountOutcome, outcome);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
 
-        QCOMPARE(cart.applyLineDiscountAnswer("B", {"B", percent, figure}), outcome);
+        QCOMPARE(cart.setLineDiscount("B", {percent, figure}), outcome);
         QCOMPARE(discountEntries(config),
                  (QStringList{exampleShares[0], "B=" + num::shortest(stored), exampleShares[2]}));
         QCOMPARE(cart.discount(), 3.0010348395998623 + stored + 3.1475853742669884);
@@ -209,10 +207,10 @@ private slots:
     void deleteIconOfTheLineScreenRemovesThatLinesDiscount() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
 
-        QCOMPARE(cart.applyLineDiscountAnswer("B", {}), DiscountOutcome::Removed);
+        QCOMPARE(cart.removeLineDiscount("B"), DiscountOutcome::Removed);
         QCOMPARE(discountEntries(config), (QStringList{exampleShares[0], exampleShares[2]}));
         QCOMPARE(cart.discount(), 3.0010348395998623 + 3.1475853742669884);
         QCOMPARE(cart.productSum("B"), 25.5);
@@ -222,17 +220,17 @@ private slots:
     void removingALineLowersTheDiscountByItsShareOnly() {
         Config config;
         fillExample(config);
-        config.exciseLabels.insert("B", {"AAAB1"});
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
-        QSignalSpy changed(&config, &Config::cartChanged);
+        config.sale.addExciseLabel("B", "AAAB1");
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
+        QSignalSpy changed(&config.sale, &SaleInProgress::changed);
 
         cart.removeLine("B");
-        QCOMPARE(config.cart.keys(), (QStringList{"A", "C"}));
+        QCOMPARE(config.sale.cart().keys(), (QStringList{"A", "C"}));
         QCOMPARE(discountEntries(config), (QStringList{exampleShares[0], exampleShares[2]}));
         QCOMPARE(num::fixed(cart.discount(), 2), "6.15");
-        QVERIFY(config.exciseLabels.isEmpty());
-        QCOMPARE(num::shortest(calculateTotal(config)), "61.47");
+        QVERIFY(config.sale.exciseLabels().isEmpty());
+        QCOMPARE(num::shortest(config.sale.subtotal()), "61.47");
         QCOMPARE(changed.count(), 1);
     }
 
@@ -257,12 +255,12 @@ private slots:
         QFETCH(bool, defaultsKept);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyLineDiscountAnswer("A", {"A", false, "5"});
+        SaleInProgress &cart = config.sale;
+        cart.setLineDiscount("A", {false, "5"});
         const Customer customer{"5", "Іван", "+380501112233", "ivan@example.com", "0", customerDiscount, ""};
 
         QCOMPARE(cart.applyCustomer(customer), outcome);
-        QCOMPARE(config.selectedCustomer, customer);
+        QCOMPARE(config.sale.selectedCustomer(), customer);
         QCOMPARE(discountEntries(config), entries);
         QCOMPARE(cart.discountIsPercent(), !defaultsKept);
         QCOMPARE(cart.discountText(), defaultsKept ? "5" : "");
@@ -291,12 +289,13 @@ private slots:
         QFETCH(QStringList, entries);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        QCOMPARE(cart.applyCheckDiscountAnswer(checkDiscount), DiscountOutcome::Applied);
-        QSignalSpy changed(&config, &Config::cartChanged);
+        SaleInProgress &cart = config.sale;
+        QCOMPARE(cart.setCheckDiscount({checkDiscount[0].toBool(), checkDiscount[1].toString()}),
+                 DiscountOutcome::Applied);
+        QSignalSpy changed(&config.sale, &SaleInProgress::changed);
 
         QVERIFY(cart.setQuantity("A", quantityOfA));
-        QCOMPARE(config.cart.value("A"), quantityOfA);
+        QCOMPARE(config.sale.cart().value("A"), quantityOfA);
         QCOMPARE(discountEntries(config), entries);
         QCOMPARE(cart.discount(), cart.discountTotal());
         verifyEveryLineKeepsBelowItsSum(config);
@@ -306,9 +305,9 @@ private slots:
     void quantityChangeAfterALineDiscountSpreadsNothing() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
-        cart.applyLineDiscountAnswer("A", {"A", false, "12"});
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
+        cart.setLineDiscount("A", {false, "12"});
 
         // Spreading again would wipe the line's own discount; one that no longer fits becomes 0.
         QVERIFY(cart.setQuantity("A", "1"));
@@ -316,50 +315,51 @@ private slots:
         QCOMPARE(cart.discount(), 2.5508796136598826 + 3.1475853742669884);
     }
 
-    void reopenedCartZeroesSharesCutForAnotherQuantity() {
+    void revisitedCartSpreadsTheCheckDiscountAgain() {
+        // The entered discount belongs to the sale, not to the screen that took it.
         Config config;
         fillExample(config);
-        CartDiscounts(config).applyCheckDiscountAnswer({true, "50"});
+        config.sale.setCheckDiscount({true, "50"});
 
-        CartDiscounts reopened(config);
-        QVERIFY(reopened.setQuantity("A", "1")); // A's share of 15.00 is above its new sum of 10.00
+        const SaleInProgress &revisited = config.sale;
+        QVERIFY(config.sale.setQuantity("A", "1"));
         QCOMPARE(discountEntries(config),
-                 (QStringList{"A=0.0", "B=12.74853397723353", "C=15.73069104288835"}));
+                 (QStringList{"A=4.999253397043452", "B=12.748096162460802", "C=15.73015081379722"}));
         verifyEveryLineKeepsBelowItsSum(config);
-        QCOMPARE(reopened.discount(), 12.74853397723353 + 15.73069104288835);
+        QCOMPARE(revisited.discount(), revisited.discountTotal());
     }
 
     void quantityOfALineNoLongerInTheCart() {
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        QSignalSpy changed(&config, &Config::cartChanged);
+        SaleInProgress &cart = config.sale;
+        QSignalSpy changed(&config.sale, &SaleInProgress::changed);
         QVERIFY(!cart.setQuantity("Z", "2"));
-        QCOMPARE(config.cart.keys(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(config.sale.cart().keys(), (QStringList{"A", "B", "C"}));
         QCOMPARE(changed.count(), 0);
     }
 
     void unpricedLinesNeverLowerTheCheck() {
         Config config;
         fillCart(config, {{"A", "10", "3"}, {"U", "-1", "2"}, {"V", "", "1"}, {"W", "ціна", "1"}});
-        CartDiscounts cart(config);
-        QCOMPARE(unpricedLines(config), (QStringList{"U", "V", "W"}));
+        SaleInProgress &cart = config.sale;
+        QCOMPARE(config.sale.unpricedLines(), (QStringList{"U", "V", "W"}));
 
-        QCOMPARE(cart.applyCheckDiscountAnswer({true, "10"}), DiscountOutcome::Applied);
+        QCOMPARE(cart.setCheckDiscount({true, "10"}), DiscountOutcome::Applied);
         QCOMPARE(discountEntries(config), (QStringList{"A=3.0", "U=0.0", "V=0.0", "W=0.0"}));
-        QCOMPARE(cart.applyLineDiscountAnswer("U", {"U", false, "5"}), DiscountOutcome::Refused);
-        QCOMPARE(config.productDiscount.value("U"), 0.0);
+        QCOMPARE(cart.setLineDiscount("U", {false, "5"}), DiscountOutcome::Refused);
+        QCOMPARE(config.sale.productDiscount().value("U"), 0.0);
         QCOMPARE(cart.productSum("U"), 0.0);
         QCOMPARE(cart.cartSumWithDiscount(), 27.0);
 
         // The catalogue reloads and A has lost its price: its discount must not lower the check.
-        config.products.insert("A", product("A", "-1"));
+        config.catalogue.putProduct(product("A", "-1"));
         const CheckoutFigures checkout = cart.checkoutFigures();
         QCOMPARE(checkout.subtotal, 0.0);
         QCOMPARE(checkout.discount, 0.0);
         QCOMPARE(checkout.total, 0.0);
         QCOMPARE(cart.cartSumWithDiscount(), 0.0);
-        QCOMPARE(unpricedLines(config), (QStringList{"A", "U", "V", "W"}));
+        QCOMPARE(config.sale.unpricedLines(), (QStringList{"A", "U", "V", "W"}));
     }
 
     void figureThatIsNotANumberChangesNothing_data() {
@@ -381,15 +381,15 @@ private slots:
         QFETCH(QString, figure);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
         const DiscountState before(config, cart);
 
         DiscountOutcome outcome = DiscountOutcome::Applied;
         if (via == "check screen")
-            outcome = cart.applyCheckDiscountAnswer({false, figure});
+            outcome = cart.setCheckDiscount({false, figure});
         else if (via == "line screen")
-            outcome = cart.applyLineDiscountAnswer("B", {"B", false, figure});
+            outcome = cart.setLineDiscount("B", {false, figure});
         else if (via == "setDiscount")
             outcome = cart.setDiscount(false, figure);
         else
@@ -403,31 +403,83 @@ private slots:
                  (QStringList{"A=1.0004479617739286", "B=2.551142302523518", "C=3.1479095117216667"}));
     }
 
-    void answersOfTheWrongShapeAreIgnored_data() {
-        QTest::addColumn<QString>("openedFor"); // "" for the check screen
-        QTest::addColumn<QVariantList>("answer");
+    // Every road a cart change can take while a check discount stands leaves each line's discount as
+    // the cashier's entry makes it for the cart as it now is; none goes above its line sum.
+    void checkDiscountFollowsTheCart_data() {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("toPay");
 
-        QTest::newRow("check, one item") << "" << QVariantList{true};
-        QTest::newRow("check, three items") << "" << QVariantList{true, "10", "x"};
-        QTest::newRow("check, flag as text") << "" << QVariantList{"true", "10"};
-        QTest::newRow("check, figure as number") << "" << QVariantList{true, 10};
-        QTest::newRow("line, two items") << "B" << QVariantList{"B", true};
-        QTest::newRow("line, another line's code") << "B" << QVariantList{"A", true, "10"};
-        QTest::newRow("line, flag as number") << "B" << QVariantList{"B", 1, "10"};
-        QTest::newRow("line no longer in the cart") << "Z" << QVariantList{"Z", true, "10"};
-        QTest::newRow("delete icon, line no longer in the cart") << "Z" << QVariantList{};
+        QTest::newRow("cart left and opened again, then a quantity")
+            << "revisit" << QStringList{"A=1.0004479617739286", "B=2.551142302523518", "C=3.1479095117216667"}
+            << "60.27";
+        QTest::newRow("sale cleared, the next one's quantity") << "clear" << QStringList{} << "35.5";
+        // 20.00 off, B's share (5.87) goes with B: 14.13 stays on the check.
+        QTest::newRow("line removed, then a quantity")
+            << "removal" << QStringList{"A=3.4072823727996147", "C=10.721013986013986"} << "27.34";
+        QTest::newRow("weighed line weighed again on the dashboard")
+            << "reweigh" << QStringList{"A=2.998506719761075", "B=2.548730711796914", "C=4.492762568442011"}
+            << "90.41";
+        QTest::newRow("a piece added on the dashboard")
+            << "added" << QStringList{"A=8.249974218830566", "B=5.259358564504486", "C=6.489635969887594"}
+            << "76.97";
     }
-    void answersOfTheWrongShapeAreIgnored() {
-        QFETCH(QString, openedFor);
-        QFETCH(QVariantList, answer);
+    void checkDiscountFollowsTheCart() {
+        QFETCH(QString, road);
         Config config;
         fillExample(config);
-        CartDiscounts cart(config);
-        cart.applyCheckDiscountAnswer({true, "10"});
+        SaleInProgress &sale = config.sale;
+        const bool money = road == "removal" || road == "added";
+        QCOMPARE(sale.setCheckDiscount({!money, money ? "20" : "10"}), DiscountOutcome::Applied);
+
+        if (road == "revisit") {
+            QVERIFY(sale.setQuantity("A", "1"));
+        } else if (road == "clear") {
+            config.clearCart();
+            fillCart(config, {{"A", "10.00", "2"}, {"B", "25.50", "1"}});
+            QVERIFY(sale.setQuantity("A", "1"));
+        } else if (road == "removal") {
+            sale.removeLine("B");
+            QVERIFY(sale.setQuantity("A", "1"));
+        } else if (road == "reweigh") {
+            Product cheese = product("C", "89.90");
+            cheese.is_weight = "1";
+            QVERIFY(sale.addProduct(cheese).needsWeight);
+            QVERIFY(sale.setQuantity("C", "0.500"));
+        } else {
+            QVERIFY(!sale.addProduct(product("A", "10.00")).needsWeight);
+        }
+
+        QTEST(discountEntries(config), "entries");
+        QTEST(num::shortest(sale.cartSumWithDiscount()), "toPay");
+        verifyEveryLineKeepsBelowItsSum(config);
+    }
+
+    // The percentage is taken of the sum before rounding: 10 x 10.05 / 100 is 1.005 in binary just below
+    // the half, so 1.00; 10.05 x 0.1 would give 1.0050000000000001 and 1.01.
+    void percentMultipliesBeforeItRounds() {
+        Config config;
+        fillCart(config, {{"X", "10.05", "1"}});
+        QCOMPARE(config.sale.setCheckDiscount({true, "10"}), DiscountOutcome::Applied);
+        QCOMPARE(discountEntries(config), QStringList{"X=1.0"});
+        QCOMPARE(num::fixed(config.sale.cartSumWithDiscount(), 2), "9.05");
+    }
+
+    void discountForALineNoLongerInTheCartIsIgnored_data() {
+        QTest::addColumn<bool>("deleteIcon");
+        QTest::newRow("figure") << false;
+        QTest::newRow("delete icon") << true;
+    }
+    void discountForALineNoLongerInTheCartIsIgnored() {
+        QFETCH(bool, deleteIcon);
+        Config config;
+        fillExample(config);
+        SaleInProgress &cart = config.sale;
+        cart.setCheckDiscount({true, "10"});
         const DiscountState before(config, cart);
 
-        const DiscountOutcome outcome = openedFor.isEmpty() ? cart.applyCheckDiscountAnswer(answer)
-                                                            : cart.applyLineDiscountAnswer(openedFor, answer);
+        const DiscountOutcome outcome =
+            deleteIcon ? cart.removeLineDiscount("Z") : cart.setLineDiscount("Z", {true, "10"});
         QCOMPARE(outcome, DiscountOutcome::Ignored);
         QVERIFY(DiscountState(config, cart) == before);
     }

@@ -1,5 +1,4 @@
 #include "cartFixture.h"
-#include "cartLines.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,34 +54,34 @@ private slots:
         Config config;
         fillCart(config, {{"A", "10.00", "1"}, {"X", price, quantity}});
 
-        QCOMPARE(num::shortest(lineSum(config, "X")), sum);
-        QCOMPARE(calculateTotal(config), num::centRound(10.0 + num::parse(sum).value()));
-        QCOMPARE(unpricedLines(config), unpriced ? QStringList{"X"} : QStringList{});
+        QCOMPARE(num::shortest(config.sale.lineSum("X")), sum);
+        QCOMPARE(config.sale.subtotal(), num::centRound(10.0 + num::parse(sum).value()));
+        QCOMPARE(config.sale.unpricedLines(), unpriced ? QStringList{"X"} : QStringList{});
     }
 
     void codesOutsideTheCartOrCatalogueAreWorthNothing() {
         Config config;
         fillCart(config, {{"A", "10.00", "3"}});
-        config.products.insert("P", product("P", "5"));
-        config.cart.insert("Q", "2");
+        config.catalogue.putProduct(product("P", "5"));
+        config.sale.putLine("Q", "2");
 
-        QCOMPARE(lineSum(config, "P"), 0.0);
-        QCOMPARE(lineSum(config, "Q"), 0.0);
-        QCOMPARE(lineSum(config, "nothing"), 0.0);
+        QCOMPARE(config.sale.lineSum("P"), 0.0);
+        QCOMPARE(config.sale.lineSum("Q"), 0.0);
+        QCOMPARE(config.sale.lineSum("nothing"), 0.0);
     }
 
     void emptyCart() {
         Config config;
-        QSignalSpy changed(&config, &Config::cartChanged);
-        QCOMPARE(calculateTotal(config), 0.0);
-        QVERIFY(unpricedLines(config).isEmpty());
+        QSignalSpy changed(&config.sale, &SaleInProgress::changed);
+        QCOMPARE(config.sale.subtotal(), 0.0);
+        QVERIFY(config.sale.unpricedLines().isEmpty());
         QCOMPARE(changed.count(), 0);
     }
 
     void subtotalIsTheCentRoundedSumInCartOrder() {
         Config config;
         fillExample(config);
-        const double subtotal = calculateTotal(config);
+        const double subtotal = config.sale.subtotal();
         QCOMPARE(num::shortest(subtotal), "86.97"); // 86.965 before rounding
         QCOMPARE(num::fixed(subtotal, 2), "86.97");
     }
@@ -90,35 +89,39 @@ private slots:
     void walkDropsLinesWhoseProductLeftTheCatalogue() {
         Config config;
         fillExample(config);
-        config.productDiscount.insert("A", 3.0);
-        config.productDiscount.insert("B", 2.5);
-        config.exciseLabels.insert("B", {"AAAB1"});
-        config.products.remove("B");
-        QSignalSpy changed(&config, &Config::cartChanged);
+        config.sale.setLineDiscount("A", {false, "3"});
+        config.sale.setLineDiscount("B", {false, "2.5"});
+        config.sale.addExciseLabel("B", "AAAB1");
+        QSignalSpy changed(&config.sale, &SaleInProgress::changed);
+        config.catalogue.removeProduct("B");
 
-        QCOMPARE(num::shortest(calculateTotal(config)), "61.47");
-        QCOMPARE(config.cart.keys(), (QStringList{"A", "C"}));
+        QCOMPARE(num::shortest(config.sale.subtotal()), "61.47");
+        QCOMPARE(config.sale.cart().keys(), (QStringList{"A", "C"}));
         // A discount left behind would still lower the check.
         QCOMPARE(discountEntries(config), QStringList{"A=3.0"});
-        QVERIFY(!config.exciseLabels.contains("B"));
+        QVERIFY(!config.sale.exciseLabels().contains("B"));
         QCOMPARE(changed.count(), 1);
 
-        calculateTotal(config);
+        // Reading a figure changes nothing.
+        config.sale.subtotal();
+        config.sale.checkoutFigures();
         QCOMPARE(changed.count(), 1);
     }
 
-    void walkDropsDiscountsAndLabelsOfLinesNoLongerInTheCart() {
+    void removedLineTakesItsDiscountAndLabels() {
         // A weighed good whose keypad was left leaves the cart alone; its entries must not follow.
         Config config;
         fillExample(config);
-        config.products.insert("W", product("W", "40"));
-        config.productDiscount.insert("W", 4.0);
-        config.exciseLabels.insert("W", {"AAAB9"});
-        config.exciseLabels.insert("A", {"AAAB1"});
+        config.catalogue.putProduct(product("W", "40"));
+        config.sale.putLine("W", "1");
+        config.sale.setLineDiscount("W", {false, "4"});
+        config.sale.addExciseLabel("W", "AAAB9");
+        config.sale.addExciseLabel("A", "AAAB1");
+        config.sale.removeLine("W");
 
-        QCOMPARE(num::shortest(calculateTotal(config)), "86.97");
-        QVERIFY(config.productDiscount.isEmpty());
-        QCOMPARE(config.exciseLabels.keys(), QStringList{"A"});
+        QCOMPARE(num::shortest(config.sale.subtotal()), "86.97");
+        QVERIFY(config.sale.productDiscount().isEmpty());
+        QCOMPARE(config.sale.exciseLabels().keys(), QStringList{"A"});
     }
 
     void walkZeroesLineDiscountsThatNoLongerFit_data() {
@@ -127,6 +130,7 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("kept");
 
+        // The discount is set while A is 10.00 x 3; then the price and the quantity change.
         QTest::newRow("below the line sum") << 15.0 << "10"
                                             << "3"
                                             << "A=15.0";
@@ -155,19 +159,20 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, kept);
         Config config;
-        fillCart(config, {{"A", price, quantity}, {"B", "25.50", "1"}});
-        config.productDiscount.insert("A", discount);
-        config.productDiscount.insert("B", 2.5);
+        fillCart(config, {{"A", "10", "3"}, {"B", "25.50", "1"}});
+        config.sale.setLineDiscount("A", {false, num::shortest(discount)});
+        config.sale.setLineDiscount("B", {false, "2.5"});
 
-        calculateTotal(config);
+        config.catalogue.putProduct(product("A", price));
+        config.sale.setQuantity("A", quantity);
         QCOMPARE(discountEntries(config), (QStringList{kept, "B=2.5"}));
     }
 
     void unpricedLinesComeInCartOrder() {
         Config config;
         fillCart(config, {{"D", "", "1"}, {"A", "10", "1"}, {"E", "-1", "2"}, {"F", "ціна", "1"}});
-        config.cart.insert("G", "1"); // not in the catalogue: the walk drops it, it is not unpriced
-        QCOMPARE(unpricedLines(config), (QStringList{"D", "E", "F"}));
+        config.sale.putLine("G", "1"); // not in the catalogue: worth nothing, but not unpriced
+        QCOMPARE(config.sale.unpricedLines(), (QStringList{"D", "E", "F"}));
     }
 };
 

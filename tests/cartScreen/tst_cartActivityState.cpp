@@ -47,6 +47,12 @@ QStringList rowTexts(const CartActivityState &cart, const QString &key) {
     return texts;
 }
 
+User userOfOrganisation(const QString &orgId) {
+    User user;
+    user.orgId = orgId;
+    return user;
+}
+
 Customer customer(const QString &discount) {
     Customer customer;
     customer.id = "c-9";
@@ -60,6 +66,18 @@ Customer customer(const QString &discount) {
 // Puts the answer of the next pushed screen.
 void answerNext(AppFixture &app, const QVariant &answer) {
     app.navigator.answers.append(ScreenResult(answer));
+}
+
+// What a discount entry screen answers after "Застосувати", or after its delete icon.
+QVariant discountAnswer(bool percent, const QString &figure) {
+    return QVariant::fromValue(DiscountAnswer{.entry = {percent, figure}, .removed = false});
+}
+QVariant deleteIconAnswer() {
+    return QVariant::fromValue(DiscountAnswer{.entry = {}, .removed = true});
+}
+
+QVariant discountArgs(bool percent, const QString &figure, const QString &code = {}) {
+    return QVariant::fromValue(DiscountArgs{{percent, figure}, code});
 }
 
 void answerBack(AppFixture &app) {
@@ -114,7 +132,7 @@ private slots:
         fillCart(app->config, linesOf(cart));
         CartActivityState state(app->context);
         if (!checkDiscount.isEmpty()) {
-            answerNext(*app, QVariantList{true, checkDiscount});
+            answerNext(*app, discountAnswer(true, checkDiscount));
             state.addDiscount();
         }
 
@@ -141,12 +159,13 @@ private slots:
         vodka.cost = "120";
         vodka.track = "1";
         vodka.tax_group = "2";
-        app->config.products.insert("V1", vodka);
-        app->config.cart.insert("V1", "2");
-        app->config.exciseLabels.insert("V1", {"AB123", "CD456"});
+        app->config.sale.applyCustomer(customer("0")); // on an empty cart: no discount entries
+        app->config.catalogue.putProduct(vodka);
+        app->config.sale.putLine("V1", "2");
+        app->config.sale.addExciseLabel("V1", "AB123");
+        app->config.sale.addExciseLabel("V1", "CD456");
         fillCart(app->config, {{"B", "25.50", "0.350"}});
-        app->config.orgId = "org-1";
-        app->config.selectedCustomer = customer("0");
+        app->config.session.apply(userOfOrganisation("org-1"));
         CartActivityState state(app->context);
 
         const SaleMap sale = state.saleMap();
@@ -167,10 +186,13 @@ private slots:
     // What the cashier reads for the worked example after 10 % off the check.
     void workedExampleOnScreen() {
         fillExample(app->config);
-        app->config.products["C"].units_name = "кг";
-        app->config.exciseLabels.insert("B", {"A1", "B2"});
+        Product weighed = app->config.catalogue.products().value("C");
+        weighed.units_name = "кг";
+        app->config.catalogue.putProduct(weighed);
+        app->config.sale.addExciseLabel("B", "A1");
+        app->config.sale.addExciseLabel("B", "B2");
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
 
         state.addDiscount();
 
@@ -227,10 +249,8 @@ private slots:
         QFETCH(bool, isRefund);
         QFETCH(QString, fiscal);
         fillExample(app->config);
-        app->config.isRefund = isRefund;
-        app->config.refundFrom = "g-42";
-        app->config.refundFromFiscal = fiscal;
-        app->config.refundFromRnn = "rrn-7";
+        if (isRefund)
+            app->config.sale.startRefund({"g-42", fiscal, "rrn-7"});
 
         CartActivityState state(app->context);
 
@@ -256,11 +276,10 @@ private slots:
     void cancelCheck() {
         QFETCH(bool, answer);
         fillExample(app->config);
-        app->config.isRefund = true;
-        app->config.refundFrom = "g-42";
-        app->config.selectedCustomer = customer("5");
+        app->config.sale.startRefund({"g-42", "", ""});
+        app->config.sale.applyCustomer(customer("5"));
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();
         app->dialogs.answers = {answer};
 
@@ -270,21 +289,21 @@ private slots:
         QCOMPARE(app->dialogs.shown[0].title, "Відмінити чек");
         QCOMPARE(app->dialogs.shown[0].message, "Видалити всі позиції з чека?");
         QVERIFY(app->dialogs.shown[0].twoButtons);
-        QCOMPARE(app->config.cart.isEmpty(), answer);
-        QCOMPARE(app->config.productDiscount.isEmpty(), answer);
-        QCOMPARE(app->config.selectedCustomer.has_value(), !answer);
-        QCOMPARE(app->config.isRefund, !answer);
+        QCOMPARE(app->config.sale.isEmpty(), answer);
+        QCOMPARE(app->config.sale.productDiscount().isEmpty(), answer);
+        QCOMPARE(app->config.sale.selectedCustomer().has_value(), !answer);
+        QCOMPARE(app->config.sale.isRefund(), !answer);
         const auto &last = app->navigator.steps.last();
         if (answer) {
             QCOMPARE(app->navigator.steps.size(), 2);
             QCOMPARE(last.move, Move::Push);
             QCOMPARE(last.id, ScreenId::DashBoard);
-            QCOMPARE(last.args, QVariantMap({{"reload", false}}));
+            QCOMPARE(last.args, QVariant::fromValue(DashBoardArgs{.reload = false}));
             QVERIFY(state.isEmpty());
             QCOMPARE(state.title(), "Продаж");
             // The check discount entered before is gone with the sale: a later quantity change
             // must not bring it back.
-            QCOMPARE(state.discounts().discountText(), "");
+            QCOMPARE(app->config.sale.discountText(), "");
         } else {
             QCOMPARE(app->navigator.steps.size(), 1); // only the discount screen
             QCOMPARE(state.discountLabel(), "Знижка: 8.70");
@@ -300,7 +319,7 @@ private slots:
 
         const auto &push = app->navigator.steps.last();
         QCOMPARE(push.id, ScreenId::Customers);
-        QCOMPARE(push.args, QVariantMap({{"choose", true}}));
+        QCOMPARE(push.args, QVariant::fromValue(CustomersArgs{.choose = true}));
         QVERIFY(state.hasCustomer());
         QCOMPARE(state.customerText(), "Іван Петренко 0671234567 ivan@shop.ua Знижка: 10%");
         QCOMPARE(state.discountLabel(), "Знижка: 8.70");
@@ -327,10 +346,10 @@ private slots:
         app->navigator.answers.append(answer);
 
         if (answer)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Customer choice: unexpected answer"));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CustomersActivity answered a value of another type"));
         state.addCustomer();
 
-        QVERIFY(!app->config.selectedCustomer);
+        QVERIFY(!app->config.sale.selectedCustomer());
         QCOMPARE(state.customerText(), "Клієнт");
         QCOMPARE(state.discountLabel(), "Додати знижку");
     }
@@ -356,7 +375,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(ScreenResult, answer);
         fillExample(app->config);
-        app->config.products["C"].is_weight = "1";
+        Product weighed = app->config.catalogue.products().value("C");
+        weighed.is_weight = "1";
+        app->config.catalogue.putProduct(weighed);
         CartActivityState state(app->context);
         app->navigator.answers.append(answer);
 
@@ -364,14 +385,14 @@ private slots:
 
         const auto &push = app->navigator.steps.last();
         QCOMPARE(push.id, ScreenId::Keyboard);
-        const KeyboardParams keypad = KeyboardParams::fromArgs(push.args);
+        const KeyboardParams keypad = push.args.value<KeyboardParams>();
         QCOMPARE(keypad.title, "Товар " + code);
         QCOMPARE(keypad.hint, "Кількість");
         QTEST(keypad.value, "opensWith");
         QTEST(keypad.isDecimal, "isDecimal");
         QTEST(keypad.fractionDigits, "fractionDigits");
         QCOMPARE(state.editedCode(), code);
-        QTEST(app->config.cart.value(code), "quantity");
+        QTEST(app->config.sale.cart().value(code), "quantity");
         QTEST(rowTexts(state, "quantity").at(code == "A" ? 0 : 2), "quantity");
     }
 
@@ -379,7 +400,7 @@ private slots:
     void quantityChangeRespreadsTheCheckDiscount() {
         fillExample(app->config);
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();
         answerNext(*app, QString("1"));
 
@@ -393,20 +414,20 @@ private slots:
     void checkDiscountAnswers() {
         fillExample(app->config);
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{false, "20"});
+        answerNext(*app, discountAnswer(false, "20"));
         state.addDiscount();
         QCOMPARE(app->navigator.steps.last().id, ScreenId::AddDiscount);
-        QCOMPARE(app->navigator.steps.last().args, QVariantMap({{"percent", true}, {"figure", ""}}));
+        QCOMPARE(app->navigator.steps.last().args, discountArgs(true, ""));
         QCOMPARE(state.discountLabel(), "Знижка: 20.00"); // shares adding up to 19.9988...
 
         // The next screen opens on the last kind and figure; leaving it changes nothing.
         answerBack(*app);
         state.addDiscount();
-        QCOMPARE(app->navigator.steps.last().args, QVariantMap({{"percent", false}, {"figure", "20"}}));
+        QCOMPARE(app->navigator.steps.last().args, discountArgs(false, "20"));
         QCOMPARE(state.discountLabel(), "Знижка: 20.00");
 
         // Its delete icon: no discount at all.
-        answerNext(*app, QVariantList{});
+        answerNext(*app, deleteIconAnswer());
         state.addDiscount();
         QCOMPARE(state.discountLabel(), "Додати знижку");
         QVERIFY(!state.hasDiscount());
@@ -416,23 +437,21 @@ private slots:
     void lineDiscountAnswers() {
         fillExample(app->config);
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{"A", false, "5"});
+        answerNext(*app, discountAnswer(false, "5"));
         state.addProductDiscount("A");
         QCOMPARE(app->navigator.steps.last().id, ScreenId::AddProductDiscount);
-        QCOMPARE(app->navigator.steps.last().args,
-                 QVariantMap({{"code", "A"}, {"percent", true}, {"figure", ""}}));
+        QCOMPARE(app->navigator.steps.last().args, discountArgs(true, "", "A"));
         QCOMPARE(rowTexts(state, "discount"), QStringList({" -5.00", "", ""}));
         QCOMPARE(rowTexts(state, "sumBefore"), QStringList({"30.00 грн ", "", ""}));
         QCOMPARE(state.toPayText(), "До сплати: 81.97 грн");
 
-        answerNext(*app, QVariantList{"B", true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
         state.addProductDiscount("B");
-        QCOMPARE(app->navigator.steps.last().args,
-                 QVariantMap({{"code", "B"}, {"percent", false}, {"figure", "5"}}));
+        QCOMPARE(app->navigator.steps.last().args, discountArgs(false, "5", "B"));
         QCOMPARE(rowTexts(state, "discount"), QStringList({" -5.00", " -2.55", ""}));
 
         // The delete icon takes that line's discount away and leaves the other.
-        answerNext(*app, QVariantList{});
+        answerNext(*app, deleteIconAnswer());
         state.addProductDiscount("A");
         QCOMPARE(rowTexts(state, "discount"), QStringList({"", " -2.55", ""}));
         QCOMPARE(state.discountLabel(), "Знижка: 2.55");
@@ -440,15 +459,15 @@ private slots:
 
     void removeLineKeepsTheOtherShares() {
         fillExample(app->config);
-        app->config.exciseLabels.insert("B", {"A1"});
+        app->config.sale.addExciseLabel("B", "A1");
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();
 
         state.removeLine("B");
 
-        QCOMPARE(app->config.cart.keys(), QStringList({"A", "C"}));
-        QVERIFY(!app->config.exciseLabels.contains("B"));
+        QCOMPARE(app->config.sale.cart().keys(), QStringList({"A", "C"}));
+        QVERIFY(!app->config.sale.exciseLabels().contains("B"));
         QCOMPARE(rowTexts(state, "code"), QStringList({"A", "C"}));
         QCOMPARE(rowTexts(state, "discount"), QStringList({" -3.00", " -3.15"}));
         QCOMPARE(state.discountLabel(), "Знижка: 6.15");
@@ -457,30 +476,30 @@ private slots:
     void clearDiscountIcon() {
         fillExample(app->config);
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{false, "20"});
+        answerNext(*app, discountAnswer(false, "20"));
         state.addDiscount();
 
         state.clearDiscount();
 
         QVERIFY(!state.hasDiscount());
         QCOMPARE(state.discountLabel(), "Додати знижку");
-        QVERIFY(app->config.productDiscount.isEmpty());
-        QCOMPARE(state.discounts().discountIsPercent(), true);
-        QCOMPARE(state.discounts().discountText(), "");
+        QVERIFY(app->config.sale.productDiscount().isEmpty());
+        QCOMPARE(app->config.sale.discountIsPercent(), true);
+        QCOMPARE(app->config.sale.discountText(), "");
     }
 
     void payOpensPaymentWithTheSaleMap() {
         fillExample(app->config);
         CartActivityState state(app->context);
-        answerNext(*app, QVariantList{true, "10"});
+        answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();
 
         state.pay();
 
         const auto &push = app->navigator.steps.last();
         QCOMPARE(push.id, ScreenId::Payment);
-        QCOMPARE(push.args.keys(), QStringList({"sale"}));
-        const SaleMap sale = push.args.value("sale").value<SaleMap>();
+        QVERIFY(push.args.canConvert<PaymentArgs>());
+        const SaleMap sale = push.args.value<PaymentArgs>().sale;
         QCOMPARE(sale, state.saleMap());
         QCOMPARE(sale.value("total"), "78.27");
         QVERIFY(app->dialogs.shown.isEmpty());
@@ -536,10 +555,10 @@ private slots:
         QCOMPARE(app->navigator.steps[0].value, ScreenResult(QString()));
     }
 
-    // Lines whose product has left the catalogue are gone before the rows are made.
+    // Lines whose product has left the catalogue leave the sale with it.
     void linesOfGoodsNoLongerSoldDisappear() {
         fillExample(app->config);
-        app->config.products.remove("B");
+        app->config.catalogue.removeProduct("B");
         CartActivityState state(app->context);
         QCOMPARE(rowTexts(state, "code"), QStringList({"A", "C"}));
         QCOMPARE(state.saleMap().value("subtotal"), "61.47");

@@ -107,7 +107,7 @@ void TestCartView::removeALineThenDiscountTheCheck() {
     tap(remove);
 
     QTRY_VERIFY(!item("cartLine-B"));
-    QCOMPARE(m_app->config.cart.keys(), QStringList({"A", "D"}));
+    QCOMPARE(m_app->config.sale.cart().keys(), QStringList({"A", "D"}));
     QCOMPARE(text("totalLabel"), "Всього 50.00грн");
 
     QQuickItem *cart = top();
@@ -131,7 +131,7 @@ void TestCartView::removeALineThenDiscountTheCheck() {
 
 void TestCartView::percentSwitchSlidesToAmount() {
     fillCart(m_app->config, {{"A", "10.00", "3"}});
-    m_rig->shell.navigator().replaceAll(ScreenId::AddDiscount, {{"percent", true}, {"figure", ""}});
+    replaceAllScreens<ScreenId::AddDiscount>(m_rig->shell.navigator(), DiscountArgs{{true, ""}, QString()});
     waitForStack();
     QQuickItem *toggle = item("percentSwitch");
     QVERIFY(toggle);

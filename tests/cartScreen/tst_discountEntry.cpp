@@ -13,9 +13,17 @@ std::unique_ptr<DiscountEntryState> openScreen(AppFixture &app, bool line, bool 
                                                const QString &figure) {
     if (line)
         return std::make_unique<AddProductDiscountActivityState>(
-            app.context, AddProductDiscountActivityState::args("A", percent, figure));
+            app.context, DiscountArgs{{percent, figure}, QStringLiteral("A")});
     return std::make_unique<AddDiscountActivityState>(app.context,
-                                                      AddDiscountActivityState::args(percent, figure));
+                                                      DiscountArgs{{percent, figure}, QString()});
+}
+
+ScreenResult entered(bool percent, const QString &figure) {
+    return QVariant::fromValue(DiscountAnswer{.entry = {percent, figure}, .removed = false});
+}
+
+ScreenResult removed() {
+    return QVariant::fromValue(DiscountAnswer{.entry = {}, .removed = true});
 }
 
 } // namespace
@@ -35,42 +43,41 @@ private slots:
         QTest::addColumn<ScreenResult>("answer");
 
         const QString untouched;
-        using List = QVariantList;
         QTest::newRow("check: percent") << false << true << "" << 0 << "10"
                                         << "apply"
-                                        << "0 %" << ScreenResult(List{true, "10"});
+                                        << "0 %" << entered(true, "10");
         QTest::newRow("check: toggled to amount") << false << true << "" << 1 << "50"
                                                   << "apply"
-                                                  << "0.00" << ScreenResult(List{false, "50"});
+                                                  << "0.00" << entered(false, "50");
         QTest::newRow("check: toggled twice") << false << true << "" << 2 << "5"
                                               << "apply"
-                                              << "0 %" << ScreenResult(List{true, "5"});
+                                              << "0 %" << entered(true, "5");
         QTest::newRow("check: opened on amount 50, confirmed")
             << false << false << "50" << 0 << untouched << "apply"
-            << "0.00" << ScreenResult(List{false, "50"});
+            << "0.00" << entered(false, "50");
         QTest::newRow("check: empty field, whatever the toggle") << false << false << "50" << 0 << ""
                                                                  << "apply"
-                                                                 << "0.00" << ScreenResult(List{true, "0"});
+                                                                 << "0.00" << entered(true, "0");
         QTest::newRow("check: figure exactly as typed") << false << true << "" << 0 << " 7,5"
                                                         << "apply"
-                                                        << "0 %" << ScreenResult(List{true, " 7,5"});
+                                                        << "0 %" << entered(true, " 7,5");
         QTest::newRow("check: delete icon") << false << true << "10" << 0 << untouched << "delete"
-                                            << "0 %" << ScreenResult(List{});
+                                            << "0 %" << removed();
         QTest::newRow("check: back") << false << true << "10" << 0 << "20"
                                      << "back"
                                      << "0 %" << ScreenResult();
         QTest::newRow("line: percent") << true << true << "" << 0 << "15"
                                        << "apply"
-                                       << "0 %" << ScreenResult(List{"A", true, "15"});
+                                       << "0 %" << entered(true, "15");
         QTest::newRow("line: opened on amount 50, confirmed")
             << true << false << "50" << 0 << untouched << "apply"
-            << "0.00" << ScreenResult(List{"A", false, "50"});
+            << "0.00" << entered(false, "50");
         QTest::newRow("line: toggled to amount") << true << true << "5" << 1 << untouched << "apply"
-                                                 << "0.00" << ScreenResult(List{"A", false, "5"});
+                                                 << "0.00" << entered(false, "5");
         QTest::newRow("line: empty field") << true << false << "" << 0 << untouched << "apply"
-                                           << "0.00" << ScreenResult(List{"A", true, "0"});
+                                           << "0.00" << entered(true, "0");
         QTest::newRow("line: delete icon") << true << false << "5" << 0 << untouched << "delete"
-                                           << "0.00" << ScreenResult(List{});
+                                           << "0.00" << removed();
         QTest::newRow("line: back") << true << true << "5" << 0 << untouched << "back"
                                     << "0 %" << ScreenResult();
     }
@@ -109,7 +116,7 @@ private slots:
     // A second tap while the screen is leaving must not close the cart under it.
     void answersOnce() {
         AppFixture app;
-        AddDiscountActivityState screen(app.context, AddDiscountActivityState::args(true, "10"));
+        AddDiscountActivityState screen(app.context, DiscountArgs{{true, "10"}, QString()});
         screen.apply();
         screen.apply();
         screen.remove();

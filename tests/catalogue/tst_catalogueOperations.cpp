@@ -119,7 +119,7 @@ private slots:
         Config config;
         Product old;
         old.code = "OLD-1";
-        config.products.insert(old.code, old);
+        config.catalogue.putProduct(old);
         QCOMPARE(currentProductIndex(config)->size(), 1);
         ProductCatalogue fresh;
         for (const auto &[code, name] : {std::pair{"17", "Хліб"}, std::pair{"18", "Батон"}}) {
@@ -130,28 +130,28 @@ private slots:
         }
         fresh.index = std::make_shared<const CatalogueIndex>(fresh.products);
         const CatalogueIndex *freshIndex = fresh.index.get();
-        const QString keptByTheCart = config.products.find("OLD-1")->code;
+        const QString keptByTheCart = config.catalogue.products().find("OLD-1")->code;
 
         QVERIFY(replaceProductCache(config, std::move(fresh)));
-        QCOMPARE(config.products.keys(), (QStringList{"17", "18"}));
+        QCOMPARE(config.catalogue.products().keys(), (QStringList{"17", "18"}));
         QCOMPARE(currentProductIndex(config).get(), freshIndex);
         const auto index = currentProductIndex(config);
-        QCOMPARE(index->code(index->filter(config.products, u"", u"хліб").front()), "17");
+        QCOMPARE(index->code(index->filter(config.catalogue.products(), u"", u"хліб").front()), "17");
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(keptByTheCart, "OLD-1");
 
         ProductCatalogue empty;
         empty.index = std::make_shared<const CatalogueIndex>(empty.products);
         QVERIFY(!replaceProductCache(config, std::move(empty)));
-        QCOMPARE(config.products.keys(), (QStringList{"17", "18"}));
-        QCOMPARE(config.productIndex.get(), freshIndex);
+        QCOMPARE(config.catalogue.products().keys(), (QStringList{"17", "18"}));
+        QCOMPARE(config.catalogue.productIndex().get(), freshIndex);
 
-        config.products.remove("18");
+        config.catalogue.removeProduct("18");
         const auto rebuilt = currentProductIndex(config);
         QVERIFY(rebuilt.get() != freshIndex);
         QCOMPARE(rebuilt->size(), 1);
         config.clearSignedInState();
-        QVERIFY(!config.productIndex);
+        QVERIFY(!config.catalogue.productIndex());
     }
 
     // The goods are read from the answer's bytes, not from api()'s tree, yet must come out as the

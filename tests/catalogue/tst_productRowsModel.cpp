@@ -31,8 +31,8 @@ struct Dashboard {
     ProductRowsModel model{config};
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
 
-    void add(const Product &product) { config.products.insert(product.code, product); }
-    void index() { model.setIndex(std::make_shared<const CatalogueIndex>(config.products)); }
+    void add(const Product &product) { config.catalogue.putProduct(product); }
+    void index() { model.setIndex(std::make_shared<const CatalogueIndex>(config.catalogue.products())); }
     QVariant at(int row, ProductRowsModel::Role role) const { return model.data(model.index(row), role); }
 };
 
@@ -96,7 +96,7 @@ private slots:
         bread.image = "https://img.shop.example/p/17.jpg/200";
         d.add(bread);
         d.add(good("18", "Батон", "19.00"));
-        d.config.cart.insert("17", "2.500");
+        d.config.sale.putLine("17", "2.500");
         d.index();
         QCOMPARE(d.model.count(), 2);
         QCOMPARE(d.at(0, ProductRowsModel::CodeRole).toString(), "17");
@@ -145,13 +145,19 @@ private slots:
     void cartChangeRedrawsCartText() {
         Dashboard d;
         d.add(good("1", "Кава", "1"));
+        d.add(good("2", "Чай", "1"));
+        d.add(good("3", "Какао", "1"));
         d.index();
         QSignalSpy changed(&d.model, &QAbstractItemModel::dataChanged);
-        d.config.cart.insert("1", "3");
-        emit d.config.cartChanged();
+        d.config.sale.putLine("2", "3");
         QCOMPARE(changed.count(), 1);
+        // The changed line's row lies within the signalled range, and only its cart text is redrawn.
+        const QModelIndex first = changed.first().at(0).toModelIndex();
+        const QModelIndex last = changed.first().at(1).toModelIndex();
+        QVERIFY(first.row() <= 1 && last.row() >= 1);
         QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{ProductRowsModel::CartTextRole});
-        QCOMPARE(d.at(0, ProductRowsModel::CartTextRole).toString(), "3 X ");
+        QCOMPARE(d.at(1, ProductRowsModel::CartTextRole).toString(), "3 X ");
+        QCOMPARE(d.at(0, ProductRowsModel::CartTextRole).toString(), "");
     }
 
     // A row whose product left the cache after the index was built draws nothing.
@@ -160,7 +166,7 @@ private slots:
         d.add(good("1", "Кава", "1"));
         d.add(good("2", "Чай", "1"));
         d.index();
-        d.config.products.remove("1");
+        d.config.catalogue.removeProduct("1");
         QVERIFY(!d.model.productAt(0));
         QVERIFY(!d.at(0, ProductRowsModel::NameRole).isValid());
         QCOMPARE(d.at(1, ProductRowsModel::NameRole).toString(), "Чай");
@@ -168,7 +174,7 @@ private slots:
 
     void withoutIndexNoRows() {
         Config config;
-        config.products.insert("1", good("1", "Кава", "1"));
+        config.catalogue.putProduct(good("1", "Кава", "1"));
         ProductRowsModel model(config);
         model.setFilter("", "");
         QCOMPARE(model.count(), 0);

@@ -25,15 +25,13 @@ User userWith(QList<PaymentType> paytypes, QList<Unit> units, QList<TaxGroup> ta
 }
 
 void fillSale(Config &config) {
-    config.cart.insert("A", "2");
-    config.cart.insert("B", "0.750");
-    config.productDiscount.insert("A", 1.5);
-    config.exciseLabels.insert("A", {"AAAB123", "AAAB124"});
-    config.selectedCustomer = Customer{"5", "Іван", "", "", "0", "3", ""};
-    config.isRefund = true;
-    config.refundFrom = "guid-1";
-    config.refundFromFiscal = "F1";
-    config.refundFromRnn = "rrn-1";
+    config.sale.putLine("A", "2");
+    config.sale.putLine("B", "0.750");
+    config.sale.setLineDiscount("A", {false, "1.5"});
+    config.sale.addExciseLabel("A", "AAAB123");
+    config.sale.addExciseLabel("A", "AAAB124");
+    config.sale.applyCustomer(Customer{"5", "Іван", "", "", "0", "3", ""});
+    config.sale.startRefund({"guid-1", "F1", "rrn-1"});
 }
 
 void fillCachesAndSession(Config &config) {
@@ -41,10 +39,9 @@ void fillCachesAndSession(Config &config) {
                               {{"2009", "шт"}}, {{"7", "ПДВ", "А", "20", "0"}}));
     Product bread;
     bread.code = "A";
-    config.products.insert(bread.code, bread);
-    config.categories = {{"", "Всі"}, {"9", "Напої"}};
-    config.categoriesMap.insert("9", {"9", "Напої"});
-    config.customers.insert("5", {"5", "Іван", "", "", "0", "3", ""});
+    config.catalogue.putProduct(bread);
+    config.catalogue.replaceCategories({{"9", "Напої"}});
+    config.catalogue.putCustomers({{"5", "Іван", "", "", "0", "3", ""}});
 }
 
 // Everything that lies outside the sale, for comparing before and after.
@@ -55,18 +52,19 @@ struct Outside {
     QStringList session;
 
     explicit Outside(const Config &c)
-        : currencyLabel(c.currencyLabel)
-        , products(c.products.keys())
-        , categoriesMap(c.categoriesMap.keys())
-        , customers(c.customers.keys())
-        , paymentTypes(c.paymentTypes.keys())
-        , unitsMap(c.unitsMap.keys())
-        , taxGroupsMap(c.taxGroupsMap.keys())
-        , categories(c.categories.size())
-        , units(c.units.size())
-        , taxGroups(c.taxGroups.size())
-        , session{c.cashierName,   c.userId,          c.orgId,     c.terminalNo,
-                  c.terminalLabel, c.terminalAddress, c.fiscalMode} {}
+        : currencyLabel(SaleInProgress::currencyLabel)
+        , products(c.catalogue.products().keys())
+        , categoriesMap(c.catalogue.categoriesMap().keys())
+        , customers(c.catalogue.customers().keys())
+        , paymentTypes(c.catalogue.paymentTypes().keys())
+        , unitsMap(c.catalogue.unitsMap().keys())
+        , taxGroupsMap(c.catalogue.taxGroupsMap().keys())
+        , categories(c.catalogue.categories().size())
+        , units(c.catalogue.units().size())
+        , taxGroups(c.catalogue.taxGroups().size())
+        , session{c.session.cashierName(), c.session.userId(),        c.session.orgId(),
+                  c.session.terminalNo(),  c.session.terminalLabel(), c.session.terminalAddress(),
+                  c.session.fiscalMode()} {}
     bool operator==(const Outside &) const = default;
 };
 
@@ -77,14 +75,14 @@ class TestConfig : public QObject {
 private slots:
     void startsEmptyWithTheCashPaymentType() {
         Config config;
-        QCOMPARE(config.prefs, nullptr);
-        QVERIFY(config.cart.isEmpty());
-        QVERIFY(!config.selectedCustomer);
-        QVERIFY(!config.isRefund);
-        QCOMPARE(config.currencyLabel, "грн");
-        QCOMPARE(config.paymentTypes.keys(), QStringList{"1"});
-        QCOMPARE(config.paymentTypes.value("1"), (QStringList{"Готівка", "cash", "0", "0"}));
-        QCOMPARE(config.cashierName, "");
+        QCOMPARE(config.prefs(), nullptr);
+        QVERIFY(config.sale.isEmpty());
+        QVERIFY(!config.sale.selectedCustomer());
+        QVERIFY(!config.sale.isRefund());
+        QCOMPARE(SaleInProgress::currencyLabel, "грн");
+        QCOMPARE(config.catalogue.paymentTypes().keys(), QStringList{"1"});
+        QCOMPARE(config.catalogue.paymentTypes().value("1"), (QStringList{"Готівка", "cash", "0", "0"}));
+        QCOMPARE(config.session.cashierName(), "");
     }
 
     void clearCart_data() {
@@ -101,18 +99,18 @@ private slots:
         if (saleInProgress)
             fillSale(config);
         const Outside before(config);
-        QSignalSpy cartChanged(&config, &Config::cartChanged);
+        QSignalSpy cartChanged(&config.sale, &SaleInProgress::changed);
 
         config.clearCart();
 
-        QVERIFY(config.cart.isEmpty());
-        QVERIFY(config.productDiscount.isEmpty());
-        QVERIFY(config.exciseLabels.isEmpty());
-        QVERIFY(!config.selectedCustomer);
-        QVERIFY(!config.isRefund);
-        QCOMPARE(config.refundFrom, "");
-        QCOMPARE(config.refundFromFiscal, "");
-        QCOMPARE(config.refundFromRnn, "");
+        QVERIFY(config.sale.isEmpty());
+        QVERIFY(config.sale.productDiscount().isEmpty());
+        QVERIFY(config.sale.exciseLabels().isEmpty());
+        QVERIFY(!config.sale.selectedCustomer());
+        QVERIFY(!config.sale.isRefund());
+        QCOMPARE(config.sale.refundFrom(), "");
+        QCOMPARE(config.sale.refundFromFiscal(), "");
+        QCOMPARE(config.sale.refundFromRnn(), "");
         QCOMPARE(Outside(config), before);
         QCOMPARE(cartChanged.count(), 1);
     }
@@ -125,10 +123,10 @@ private slots:
                                   {}, {}));
         config.applyUser(userWith({paymentType("p1"), paymentType("p2")}, {}, {}));
 
-        QCOMPARE(config.paymentTypes.keys(), (QStringList{"1", "2", "3"}));
-        QCOMPARE(config.paymentTypes.value("1"), (QStringList{"Тип p1", "p1", "1", "cp1", ""}));
-        QCOMPARE(config.paymentTypes.value("2"), (QStringList{"Тип p2", "p2", "1", "cp2", ""}));
-        QCOMPARE(config.paymentTypes.value("3"),
+        QCOMPARE(config.catalogue.paymentTypes().keys(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(config.catalogue.paymentTypes().value("1"), (QStringList{"Тип p1", "p1", "1", "cp1", ""}));
+        QCOMPARE(config.catalogue.paymentTypes().value("2"), (QStringList{"Тип p2", "p2", "1", "cp2", ""}));
+        QCOMPARE(config.catalogue.paymentTypes().value("3"),
                  (QStringList{"Тип mono", "mono", "1", "cmono", "nfc_mono_acquiring"}));
     }
 
@@ -138,13 +136,14 @@ private slots:
                                   {{"7", "ПДВ", "А", "20", "0"}, {"1", "Акциз", "Б", "20", "5"}}));
         config.applyUser(userWith({}, {{"0301", "кілограм"}}, {{"1", "Акциз", "Б", "20", "5"}}));
 
-        QCOMPARE(config.units, (QList<Unit>{{"0301", "кілограм"}}));
-        QCOMPARE(config.unitsMap.keys(), QStringList{"0301"});
-        QCOMPARE(config.unitsMap.value("0301").units_name, "кілограм");
-        QCOMPARE(config.taxGroups.size(), 1);
-        QCOMPARE(config.taxGroupsMap.keys(), QStringList{"1"});
-        QCOMPARE(config.taxGroupsMap.value("1").excise_prc, "5");
-        QCOMPARE(config.paymentTypes.keys(), QStringList{"1"}); // no payment types: the cash entry stays
+        QCOMPARE(config.catalogue.units(), (QList<Unit>{{"0301", "кілограм"}}));
+        QCOMPARE(config.catalogue.unitsMap().keys(), QStringList{"0301"});
+        QCOMPARE(config.catalogue.unitsMap().value("0301").units_name, "кілограм");
+        QCOMPARE(config.catalogue.taxGroups().size(), 1);
+        QCOMPARE(config.catalogue.taxGroupsMap().keys(), QStringList{"1"});
+        QCOMPARE(config.catalogue.taxGroupsMap().value("1").excise_prc, "5");
+        QCOMPARE(config.catalogue.paymentTypes().keys(),
+                 QStringList{"1"}); // no payment types: the cash entry stays
     }
 
     void userLoadSetsTheSession_data() {
@@ -164,13 +163,13 @@ private slots:
         user.cashiername = cashiername;
         config.applyUser(user);
 
-        QCOMPARE(config.cashierName, cashierName);
-        QCOMPARE(config.userId, "u7");
-        QCOMPARE(config.orgId, "o3");
-        QCOMPARE(config.terminalNo, "4000123");
-        QCOMPARE(config.terminalLabel, "Каса 2");
-        QCOMPARE(config.terminalAddress, "Поділ");
-        QCOMPARE(config.fiscalMode, "0");
+        QCOMPARE(config.session.cashierName(), cashierName);
+        QCOMPARE(config.session.userId(), "u7");
+        QCOMPARE(config.session.orgId(), "o3");
+        QCOMPARE(config.session.terminalNo(), "4000123");
+        QCOMPARE(config.session.terminalLabel(), "Каса 2");
+        QCOMPARE(config.session.terminalAddress(), "Поділ");
+        QCOMPARE(config.session.fiscalMode(), "0");
     }
 
     // Sign-out forgets the user, the catalogue and the sale, but not what the next user load overwrites.
@@ -178,23 +177,25 @@ private slots:
         Config config;
         fillCachesAndSession(config);
         fillSale(config);
-        QSignalSpy cartChanged(&config, &Config::cartChanged);
+        QSignalSpy cartChanged(&config.sale, &SaleInProgress::changed);
 
         config.clearSignedInState();
 
-        for (const QString &text : {config.cashierName, config.userId, config.orgId, config.terminalNo,
-                                    config.terminalLabel, config.terminalAddress, config.fiscalMode})
+        for (const QString &text :
+             {config.session.cashierName(), config.session.userId(), config.session.orgId(),
+              config.session.terminalNo(), config.session.terminalLabel(), config.session.terminalAddress(),
+              config.session.fiscalMode()})
             QCOMPARE(text, "");
-        QVERIFY(config.products.isEmpty());
-        QVERIFY(config.categories.isEmpty());
-        QVERIFY(config.categoriesMap.isEmpty());
-        QVERIFY(config.customers.isEmpty());
-        QVERIFY(config.cart.isEmpty());
-        QVERIFY(!config.isRefund);
+        QVERIFY(config.catalogue.products().isEmpty());
+        QVERIFY(config.catalogue.categories().isEmpty());
+        QVERIFY(config.catalogue.categoriesMap().isEmpty());
+        QVERIFY(config.catalogue.customers().isEmpty());
+        QVERIFY(config.sale.isEmpty());
+        QVERIFY(!config.sale.isRefund());
         QCOMPARE(cartChanged.count(), 1);
-        QCOMPARE(config.paymentTypes.keys(), (QStringList{"1", "2"}));
-        QCOMPARE(config.unitsMap.keys(), QStringList{"2009"});
-        QCOMPARE(config.taxGroups.size(), 1);
+        QCOMPARE(config.catalogue.paymentTypes().keys(), (QStringList{"1", "2"}));
+        QCOMPARE(config.catalogue.unitsMap().keys(), QStringList{"2009"});
+        QCOMPARE(config.catalogue.taxGroups().size(), 1);
     }
 };
 

@@ -55,7 +55,7 @@ public:
 struct TillFixture {
     explicit TillFixture(const QUrl &apiBase)
         : settings(settingsFor(apiBase)) {
-        config.prefs = &preferences;
+        config.setPrefs(&preferences);
     }
 
     // The compiled settings with the demo account of the local back office, every host closed but
@@ -69,8 +69,7 @@ struct TillFixture {
     }
 
     std::unique_ptr<DashBoardActivityState> dashboard(bool reload) {
-        return std::make_unique<DashBoardActivityState>(context,
-                                                        QVariantMap{{dashBoardArgs::reload, reload}});
+        return std::make_unique<DashBoardActivityState>(context, DashBoardArgs{.reload = reload});
     }
 
     Settings settings;
@@ -95,6 +94,17 @@ private:
 
 // The local back office with its demo shop in-process on a free loopback port, and a till that
 // talks to it.
+// Gives the tax group `groupId` of the loaded user another excise rate, as a later user load would.
+inline void setExciseRate(Config &config, const QString &groupId, const QString &rate) {
+    User user;
+    user.units = config.catalogue.units();
+    user.tax_groups = config.catalogue.taxGroups();
+    for (TaxGroup &group : user.tax_groups)
+        if (group.group_id == groupId)
+            group.excise_prc = rate;
+    config.catalogue.applyUser(user);
+}
+
 class DashboardFixture {
 public:
     DashboardFixture()
@@ -113,14 +123,14 @@ public:
     std::unique_ptr<DashBoardActivityState> openLoaded() {
         auto state = till.dashboard(true);
         state->start();
-        const bool loaded =
-            QTest::qWaitFor([&] { return !state->loading() && !till.config.cashierName.isEmpty(); });
+        const bool loaded = QTest::qWaitFor(
+            [&] { return !state->loading() && !till.config.session.cashierName().isEmpty(); });
         return loaded ? std::move(state) : nullptr;
     }
 
     // The cached product of that name, or nullptr.
     const Product *product(const QString &name) const {
-        for (const auto &[code, product] : till.config.products)
+        for (const auto &[code, product] : till.config.catalogue.products())
             if (product.name == name)
                 return &product;
         return nullptr;

@@ -3,6 +3,7 @@
 #include "dashboardFixture.h"
 #include "keyboardActivityState.h"
 #include "productRowsModel.h"
+#include "screenArgs.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -91,7 +92,7 @@ void TestAddingGoods::pieceGoodsCountUp() {
     for (int i = 0; i < 3; ++i)
         tap(bread);
 
-    QCOMPARE(config.cart.value(code), QStringLiteral("3"));
+    QCOMPARE(config.sale.cart().value(code), QStringLiteral("3"));
     QCOMPARE(pulses.size(), 3);
     QCOMPARE(m_state->cartText(), QStringLiteral("96.00 грн"));
     QVERIFY(!m_state->cartEmpty());
@@ -114,7 +115,7 @@ void TestAddingGoods::weighedGoodsTakeTheTypedWeight() {
     TillFixture &till = m_fixture->till;
     const Product &weighed = product(apples);
     if (!before.isEmpty())
-        till.config.cart.insert(weighed.code, before);
+        till.config.sale.putLine(weighed.code, before);
     till.navigator.answers = {QVariant(typed)};
     QSignalSpy pulses(m_state.get(), &DashBoardActivityState::pulse);
 
@@ -123,14 +124,14 @@ void TestAddingGoods::weighedGoodsTakeTheTypedWeight() {
     QCOMPARE(till.navigator.steps.size(), 1);
     const RecordingNavigator::Step &step = till.navigator.steps.first();
     QCOMPARE(step.id, ScreenId::Keyboard);
-    const KeyboardParams keypad = KeyboardParams::fromArgs(step.args);
+    const KeyboardParams keypad = step.args.value<KeyboardParams>();
     QCOMPARE(keypad.title, apples);
     QCOMPARE(keypad.hint, QStringLiteral("Кількість, кг"));
     QCOMPARE(keypad.value, QStringLiteral("0.000"));
     QVERIFY(keypad.isDecimal);
     QCOMPARE(keypad.fractionDigits, 3);
     QCOMPARE(m_state->editedCode(), weighed.code);
-    QCOMPARE(till.config.cart.value(weighed.code), typed);
+    QCOMPARE(till.config.sale.cart().value(weighed.code), typed);
     QCOMPARE(pulses.size(), 1);
 }
 
@@ -140,19 +141,19 @@ void TestAddingGoods::leavingTheKeypadRemovesTheWholeLine() {
     Config &config = m_fixture->till.config;
     const QString weighed = product(apples).code;
     const QString other = product(bread).code;
-    config.cart.insert(other, QStringLiteral("2"));
-    config.cart.insert(weighed, QStringLiteral("1.250"));
-    config.productDiscount.insert(other, 1.0);
-    config.productDiscount.insert(weighed, 2.5);
-    config.exciseLabels.insert(weighed, {QStringLiteral("AB1")});
-    config.exciseLabels.insert(other, {QStringLiteral("CD2")});
+    config.sale.putLine(other, QStringLiteral("2"));
+    config.sale.putLine(weighed, QStringLiteral("1.250"));
+    config.sale.setLineDiscount(other, {false, QStringLiteral("1")});
+    config.sale.setLineDiscount(weighed, {false, QStringLiteral("2.5")});
+    config.sale.addExciseLabel(weighed, QStringLiteral("AB1"));
+    config.sale.addExciseLabel(other, QStringLiteral("CD2"));
 
     tap(apples);
 
     QCOMPARE(m_fixture->till.navigator.steps.size(), 1);
-    QCOMPARE(config.cart.keys(), QStringList{other});
-    QCOMPARE(config.productDiscount.keys(), QStringList{other});
-    QCOMPARE(config.exciseLabels.keys(), QStringList{other});
+    QCOMPARE(config.sale.cart().keys(), QStringList{other});
+    QCOMPARE(config.sale.productDiscount().keys(), QStringList{other});
+    QCOMPARE(config.sale.exciseLabels().keys(), QStringList{other});
     QCOMPARE(m_state->cartText(), QStringLiteral("64.00 грн"));
 }
 
@@ -177,11 +178,13 @@ void TestAddingGoods::exciseRateOpensTheLabelDialog() {
     QFETCH(QString, rate);
     QFETCH(bool, asks);
     TillFixture &till = m_fixture->till;
-    Product &tapped = *till.config.products.find(product(name).code);
-    if (rate == u"unknown")
+    Product tapped = product(name);
+    if (rate == u"unknown") {
         tapped.tax_group = QStringLiteral("no such group");
-    else if (!rate.isNull())
-        till.config.taxGroupsMap.find(tapped.tax_group)->excise_prc = rate;
+        till.config.catalogue.putProduct(tapped);
+    } else if (!rate.isNull()) {
+        setExciseRate(till.config, tapped.tax_group, rate);
+    }
     till.navigator.answers = {QVariant(QStringLiteral("1.000"))};
 
     tap(name);
@@ -191,20 +194,21 @@ void TestAddingGoods::exciseRateOpensTheLabelDialog() {
     if (entry)
         QCOMPARE(entry->code(), tapped.code);
     // The cart changes whatever the label.
-    QVERIFY(till.config.cart.contains(tapped.code));
+    QVERIFY(till.config.sale.cart().contains(tapped.code));
     QCOMPARE(till.navigator.steps.size(), tapped.is_weight == u"1" ? 1 : 0);
 }
 
 void TestAddingGoods::labelsArriveInLatinInScanningOrder() {
     const Config &config = m_fixture->till.config;
     const QString code = product(vodka).code;
-    QSignalSpy redraws(m_state.get(), &DashBoardActivityState::changed);
+    QSignalSpy redraws(m_state.get(), &DashBoardActivityState::exciseEntryChanged);
 
     // Two taps before the first label is scanned: the second dialog waits for the first.
     tap(vodka);
     tap(vodka);
     QPointer<ExciseLabelEntry> first = m_state->exciseEntry();
     QVERIFY(first);
+    QCOMPARE(redraws.size(), 1); // the first dialog shows; the second waits unseen
     // A scanner typing through a Cyrillic layout; what is not on the layout stays.
     first->setText(QStringLiteral("ЙЦУ-123ї"));
     QCOMPARE(first->text(), QStringLiteral("QWE-123ї"));
@@ -214,10 +218,12 @@ void TestAddingGoods::labelsArriveInLatinInScanningOrder() {
 
     ExciseLabelEntry *second = m_state->exciseEntry();
     QVERIFY(second && second != first);
+    QCOMPARE(redraws.size(), 2); // the view must be told, or it keeps showing the finished dialog
     second->setText(QStringLiteral("AB7"));
     second->submit();
     QVERIFY(!m_state->exciseEntry());
-    QCOMPARE(config.exciseLabels.value(code),
+    QCOMPARE(redraws.size(), 3);
+    QCOMPARE(config.sale.exciseLabels().value(code),
              (QStringList{QStringLiteral("QWE-123їas"), QStringLiteral("AB7")}));
 
     // Closed empty, or by a tap outside: no label.
@@ -227,8 +233,8 @@ void TestAddingGoods::labelsArriveInLatinInScanningOrder() {
     m_state->exciseEntry()->setText(QStringLiteral("CD8"));
     m_state->exciseEntry()->dismiss();
     QVERIFY(!m_state->exciseEntry());
-    QCOMPARE(config.exciseLabels.value(code).size(), 2);
-    QCOMPARE(config.cart.value(code), QStringLiteral("4"));
+    QCOMPARE(config.sale.exciseLabels().value(code).size(), 2);
+    QCOMPARE(config.sale.cart().value(code), QStringLiteral("4"));
     QTRY_VERIFY(!first); // finished dialogs are deleted
 }
 
@@ -257,8 +263,9 @@ void TestAddingGoods::scannedCodeAddsItsProduct() {
         typed = scanned.code;
     } else if (typed == u"shared") {
         typed = scanned.code;
-        config.products.find(product(bread).code)->barcode = scanned.code;
-        config.productIndex.reset(); // as whoever edits a product in the cache must
+        Product edited = product(bread);
+        edited.barcode = scanned.code;
+        config.catalogue.putProduct(edited); // the index of the older goods is stale from now on
     }
     reopen();
     QSignalSpy pulses(m_state.get(), &DashBoardActivityState::pulse);
@@ -266,8 +273,8 @@ void TestAddingGoods::scannedCodeAddsItsProduct() {
 
     m_state->submitSearch();
 
-    QCOMPARE(config.cart.value(scanned.code), added ? QStringLiteral("1") : QString());
-    QCOMPARE(config.cart.size(), added ? 1 : 0);
+    QCOMPARE(config.sale.cart().value(scanned.code), added ? QStringLiteral("1") : QString());
+    QCOMPARE(config.sale.cart().size(), added ? 1 : 0);
     QCOMPARE(pulses.size(), added ? 1 : 0);
     QCOMPARE(m_state->searchText(), added ? QString() : typed);
 }
@@ -281,16 +288,20 @@ void TestAddingGoods::cartButton() {
     QVERIFY(till.navigator.steps.isEmpty());
 
     // A line whose product has left the catalogue is no line at all.
-    till.config.cart.insert(QStringLiteral("gone"), QStringLiteral("1"));
+    Product gone = product(bread);
+    gone.code = QStringLiteral("gone");
+    till.config.catalogue.putProduct(gone);
+    till.config.sale.putLine(gone.code, QStringLiteral("1"));
+    till.config.catalogue.removeProduct(gone.code);
     m_state->openCart();
     QCOMPARE(till.dialogs.shown.size(), 2);
-    QVERIFY(till.config.cart.isEmpty());
+    QVERIFY(till.config.sale.isEmpty());
 
     tap(bread);
     tap(cola);
     QCOMPARE(m_state->cartText(), QStringLiteral("69.90 грн"));
     // The cart screen changes the sale; once it closes, the dashboard shows what it left.
-    till.config.cart.remove(product(bread).code);
+    till.config.sale.removeLine(product(bread).code);
     till.navigator.answers = {QVariant(QString())};
     m_state->openCart();
     QCOMPARE(till.navigator.steps.size(), 1);

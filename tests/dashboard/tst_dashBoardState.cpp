@@ -35,12 +35,9 @@ Customer customerOf(const QString &id, const QString &name) {
 
 // What a till held before this load: one product, one category page, one customer.
 void fillEarlierCaches(Config &config) {
-    config.products.insert(QStringLiteral("old"),
-                           productOf(QStringLiteral("old"), QStringLiteral("Старий товар")));
-    config.categories = {Category{QString(), QStringLiteral("Всі")},
-                         Category{QStringLiteral("c0"), QStringLiteral("Стара")}};
-    config.customers.insert(QStringLiteral("k0"),
-                            customerOf(QStringLiteral("k0"), QStringLiteral("Старий клієнт")));
+    config.catalogue.putProduct(productOf(QStringLiteral("old"), QStringLiteral("Старий товар")));
+    config.catalogue.replaceCategories({Category{QStringLiteral("c0"), QStringLiteral("Стара")}});
+    config.catalogue.putCustomers({customerOf(QStringLiteral("k0"), QStringLiteral("Старий клієнт"))});
 }
 
 QStringList titlesOf(const RecordingDialogs &dialogs) {
@@ -102,10 +99,10 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
     TillFixture &till = m_fixture->till;
     auto state = till.dashboard(true);
     QVERIFY(state->loading());
-    QSignalSpy redraws(state.get(), &DashBoardActivityState::changed);
+    QSignalSpy redraws(state.get(), &DashBoardActivityState::categoriesChanged);
     state->start();
     QTRY_VERIFY(!state->loading());
-    QTRY_VERIFY(!till.config.cashierName.isEmpty());
+    QTRY_VERIFY(!till.config.session.cashierName().isEmpty());
 
     // The user load goes out first, beside the chain; each step of the chain waits for the one before.
     QCOMPARE(till.network.operations,
@@ -114,44 +111,48 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
     QVERIFY(redraws.size() > 0);
 
     const Config &config = till.config;
-    QCOMPARE(config.cashierName, QStringLiteral("Олена Коваль"));
-    QVERIFY(!config.userId.isEmpty());
-    QVERIFY(!config.orgId.isEmpty());
-    QCOMPARE(config.terminalNo, QStringLiteral("1001"));
-    QCOMPARE(config.terminalLabel, QStringLiteral("Каса 1"));
-    QCOMPARE(config.fiscalMode, QStringLiteral("0"));
-    QCOMPARE(config.paymentTypes.value(QStringLiteral("1")).first(), QStringLiteral("Готівка"));
-    QCOMPARE(config.paymentTypes.size(), 4);
-    QCOMPARE(config.unitsMap.size(), 2);
-    QCOMPARE(config.taxGroupsMap.size(), 2);
+    QCOMPARE(config.session.cashierName(), QStringLiteral("Олена Коваль"));
+    QVERIFY(!config.session.userId().isEmpty());
+    QVERIFY(!config.session.orgId().isEmpty());
+    QCOMPARE(config.session.terminalNo(), QStringLiteral("1001"));
+    QCOMPARE(config.session.terminalLabel(), QStringLiteral("Каса 1"));
+    QCOMPARE(config.session.fiscalMode(), QStringLiteral("0"));
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("1")).first(), QStringLiteral("Готівка"));
+    QCOMPARE(config.catalogue.paymentTypes().size(), 4);
+    QCOMPARE(config.catalogue.unitsMap().size(), 2);
+    QCOMPARE(config.catalogue.taxGroupsMap().size(), 2);
 
     QVERIFY(m_fixture->product(QStringLiteral("Яблука Гала")));
-    QCOMPARE(config.categories.size(), 7);
-    QCOMPARE(config.categories.first().id, QString());
-    QCOMPARE(config.categories.first().name, QStringLiteral("Всі"));
-    QCOMPARE(config.categories.at(1).name, QStringLiteral("Овочі та фрукти"));
-    QCOMPARE(config.categoriesMap.size(), 6);
-    QVERIFY(!config.categoriesMap.contains(QString()));
-    QCOMPARE(config.customers.size(), 5);
+    QCOMPARE(config.catalogue.categories().size(), 7);
+    QCOMPARE(config.catalogue.categories().first().id, QString());
+    QCOMPARE(config.catalogue.categories().first().name, QStringLiteral("Всі"));
+    QCOMPARE(config.catalogue.categories().at(1).name, QStringLiteral("Овочі та фрукти"));
+    QCOMPARE(config.catalogue.categoriesMap().size(), 6);
+    QVERIFY(!config.catalogue.categoriesMap().contains(QString()));
+    QCOMPARE(config.catalogue.customers().size(), 5);
 
     QCOMPARE(state->categoryNames().first(), QStringLiteral("Всі"));
     QCOMPARE(state->currentCategory(), 0);
-    QCOMPARE(state->goodsModel().count(), int(config.products.size()));
+    QCOMPARE(state->goodsModel().count(), int(config.catalogue.products().size()));
 }
 
 void TestDashBoardState::shorterUserLoadKeepsHigherPaymentTypes() {
     Config &config = m_fixture->till.config;
+    User earlier;
     for (int key = 1; key <= 6; ++key)
-        config.paymentTypes.insert(QString::number(key), {QStringLiteral("Earlier %1").arg(key)});
+        earlier.paytypes.append({QStringLiteral("e%1").arg(key), QStringLiteral("Earlier %1").arg(key), {}, {}, {}});
+    config.applyUser(earlier);
 
     auto state = m_fixture->openLoaded();
     QVERIFY(state);
 
-    QCOMPARE(config.paymentTypes.size(), 6);
-    QCOMPARE(config.paymentTypes.value(QStringLiteral("4")).size(), 5);
-    QVERIFY(!config.paymentTypes.value(QStringLiteral("4")).first().startsWith(u"Earlier"));
-    QCOMPARE(config.paymentTypes.value(QStringLiteral("5")), QStringList{QStringLiteral("Earlier 5")});
-    QCOMPARE(config.paymentTypes.value(QStringLiteral("6")), QStringList{QStringLiteral("Earlier 6")});
+    QCOMPARE(config.catalogue.paymentTypes().size(), 6);
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("4")).size(), 5);
+    QVERIFY(!config.catalogue.paymentTypes().value(QStringLiteral("4")).first().startsWith(u"Earlier"));
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("5")),
+             (QStringList{QStringLiteral("Earlier 5"), QStringLiteral("e5"), "", "", ""}));
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("6")),
+             (QStringList{QStringLiteral("Earlier 6"), QStringLiteral("e6"), "", "", ""}));
 }
 
 // The link goes down once the given operation has been sent ("" for a link down from the start;
@@ -198,11 +199,11 @@ void TestDashBoardState::chainStopsWhereTheNetworkGoes() {
     QCOMPARE(till.network.operations, sent);
     QCOMPARE(titlesOf(till.dialogs), QStringList(networkDialogs, networkError));
     const Config &config = till.config;
-    QCOMPARE(config.products.contains(QStringLiteral("old")), !productsLoaded);
-    QCOMPARE(config.products.size() > 1, productsLoaded);
+    QCOMPARE(config.catalogue.products().contains(QStringLiteral("old")), !productsLoaded);
+    QCOMPARE(config.catalogue.products().size() > 1, productsLoaded);
     // Whatever was loaded before a failed step stays.
-    QCOMPARE(config.categories.size(), categoriesLoaded ? 7 : 2);
-    QCOMPARE(config.customers.size(), customersLoaded ? 6 : 1);
+    QCOMPARE(config.catalogue.categories().size(), categoriesLoaded ? 7 : 2);
+    QCOMPARE(config.catalogue.customers().size(), customersLoaded ? 6 : 1);
 }
 
 void TestDashBoardState::missingAnswersStopTheChain_data() {
@@ -231,21 +232,23 @@ void TestDashBoardState::missingAnswersStopTheChain() {
     auto state = till.dashboard(true);
     state->start();
     QTRY_VERIFY(!state->loading());
-    QTRY_VERIFY(!till.config.cashierName.isEmpty());
+    QTRY_VERIFY(!till.config.session.cashierName().isEmpty());
 
     QCOMPARE(till.network.operations, sent);
     QCOMPARE(titlesOf(till.dialogs), QStringList{transferError});
     const Config &config = till.config;
-    QCOMPARE(config.products.contains(QStringLiteral("old")), !productsLoaded);
-    QCOMPARE(config.categories.size(), categoriesLoaded ? 7 : 2);
-    QCOMPARE(config.customers.size(), 1);
-    QCOMPARE(config.customers.begin()->second.name, QStringLiteral("Старий клієнт"));
+    QCOMPARE(config.catalogue.products().contains(QStringLiteral("old")), !productsLoaded);
+    QCOMPARE(config.catalogue.categories().size(), categoriesLoaded ? 7 : 2);
+    QCOMPARE(config.catalogue.customers().size(), 1);
+    QCOMPARE(config.catalogue.customers().begin()->second.name, QStringLiteral("Старий клієнт"));
 }
 
 void TestDashBoardState::missingUserKeepsSessionInformation() {
     TillFixture &till = m_fixture->till;
-    till.config.cashierName = QStringLiteral("Попередній касир");
-    till.config.terminalNo = QStringLiteral("7");
+    User earlier;
+    earlier.cashiername = QStringLiteral("Попередній касир");
+    earlier.currentTerminal.terminalNo = QStringLiteral("7");
+    till.config.session.apply(earlier);
     m_fixture->server.failNext(userOperation, Failure{Failure::Kind::NotJson});
 
     auto state = till.dashboard(true);
@@ -254,11 +257,11 @@ void TestDashBoardState::missingUserKeepsSessionInformation() {
     QTRY_COMPARE(till.dialogs.shown.size(), 1);
 
     QCOMPARE(titlesOf(till.dialogs), QStringList{QStringLiteral("Помилка отримання даних користувача")});
-    QCOMPARE(till.config.cashierName, QStringLiteral("Попередній касир"));
-    QCOMPARE(till.config.terminalNo, QStringLiteral("7"));
-    QCOMPARE(till.config.paymentTypes.size(), 1);
+    QCOMPARE(till.config.session.cashierName(), QStringLiteral("Попередній касир"));
+    QCOMPARE(till.config.session.terminalNo(), QStringLiteral("7"));
+    QCOMPARE(till.config.catalogue.paymentTypes().size(), 1);
     // The catalogue does not depend on the user.
-    QCOMPARE(till.config.customers.size(), 5);
+    QCOMPARE(till.config.catalogue.customers().size(), 5);
 }
 
 // A back office that answers the catalogue without any goods: the goods on the till stay; an
@@ -281,10 +284,11 @@ void TestDashBoardState::emptyProductAnswerKeepsTheCache() {
              (QStringList{productsOperation, categoriesOperation, customersOperation}));
     QVERIFY(till.dialogs.shown.isEmpty());
     QVERIFY(!state->loading());
-    QCOMPARE(till.config.products.keys(), QStringList{QStringLiteral("old")});
+    QCOMPARE(till.config.catalogue.products().keys(), QStringList{QStringLiteral("old")});
     QCOMPARE(namesOf(state->goodsModel()), QStringList{QStringLiteral("Старий товар")});
     QCOMPARE(state->categoryNames(), QStringList{QStringLiteral("Всі")});
-    QCOMPARE(till.config.customers.keys(), (QStringList{QStringLiteral("k0"), QStringLiteral("k1")}));
+    QCOMPARE(till.config.catalogue.customers().keys(),
+             (QStringList{QStringLiteral("k0"), QStringLiteral("k1")}));
 }
 
 void TestDashBoardState::withoutReloadShowsTheCachesAsTheyAre() {
@@ -296,7 +300,7 @@ void TestDashBoardState::withoutReloadShowsTheCachesAsTheyAre() {
     const int checks = till.connectivity.asked;
 
     auto state = till.dashboard(false);
-    QSignalSpy redraws(state.get(), &DashBoardActivityState::changed);
+    QSignalSpy redraws(state.get(), &DashBoardActivityState::cartChanged);
     state->start();
 
     QVERIFY(!state->loading());
@@ -305,14 +309,14 @@ void TestDashBoardState::withoutReloadShowsTheCachesAsTheyAre() {
     QVERIFY(till.network.operations.isEmpty());
     QCOMPARE(till.connectivity.asked, checks);
     QCOMPARE(state->categoryNames().size(), 7);
-    QCOMPARE(state->goodsModel().count(), int(till.config.products.size()));
+    QCOMPARE(state->goodsModel().count(), int(till.config.catalogue.products().size()));
 }
 
 void TestDashBoardState::pagesShowTheirCategory() {
     auto state = m_fixture->openLoaded();
     QVERIFY(state);
     const Config &config = m_fixture->till.config;
-    const Category &bakery = config.categories.at(3);
+    const Category &bakery = config.catalogue.categories().at(3);
     QCOMPARE(bakery.name, QStringLiteral("Хліб і випічка"));
 
     state->selectCategory(3);
@@ -326,8 +330,8 @@ void TestDashBoardState::pagesShowTheirCategory() {
 
     // Back on "Всі": every product, in the cache's order.
     state->selectCategory(0);
-    QCOMPARE(goods.count(), int(config.products.size()));
-    QCOMPARE(goods.productAt(0)->code, config.products.begin()->first);
+    QCOMPARE(goods.count(), int(config.catalogue.products().size()));
+    QCOMPARE(goods.productAt(0)->code, config.catalogue.products().begin()->first);
     // A page that is not there changes nothing.
     state->selectCategory(99);
     QCOMPARE(state->currentCategory(), 0);
@@ -410,8 +414,7 @@ void TestDashBoardState::rowTexts() {
     // The quantity in the cart shows as stored; the row redraws when the cart changes.
     const QModelIndex milk = rowOf(QStringLiteral("Молоко «Галичина» 2,5% 900 мл"));
     QSignalSpy rowChanges(&state->goodsModel(), &QAbstractItemModel::dataChanged);
-    config.cart.insert(milk.data(ProductRowsModel::CodeRole).toString(), QStringLiteral("12"));
-    emit config.cartChanged();
+    config.sale.putLine(milk.data(ProductRowsModel::CodeRole).toString(), QStringLiteral("12"));
     QVERIFY(rowChanges.size() > 0);
     QCOMPARE(milk.data(ProductRowsModel::CartTextRole).toString(), QStringLiteral("12 X "));
 }

@@ -94,7 +94,7 @@ void TestDashBoardView::openLoadedDashboard() {
     m_rig->shell.navigator().replaceAll(ScreenId::Start);
     QTRY_VERIFY(state());
     QTRY_VERIFY(!state()->loading());
-    QTRY_VERIFY(!m_fixture->till.config.cashierName.isEmpty());
+    QTRY_VERIFY(!m_fixture->till.config.session.cashierName().isEmpty());
     QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
     // The overlay takes every tap until it has faded out.
     QObject *overlay =
@@ -133,7 +133,7 @@ void TestDashBoardView::tappedGoodsShowTheirSubtotal() {
 
     QTRY_COMPARE(item(QStringLiteral("cartButton"))->property("text").toString(),
                  QStringLiteral("93.90 грн"));
-    QCOMPARE(m_fixture->till.config.cart.value(wheat), QStringLiteral("2"));
+    QCOMPARE(m_fixture->till.config.sale.cart().value(wheat), QStringLiteral("2"));
     QQuickItem *quantity =
         findItem(item(QStringLiteral("productRow_") + wheat), QStringLiteral("cartQuantity"));
     QVERIFY(quantity && quantity->isVisible());
@@ -147,7 +147,7 @@ void TestDashBoardView::weighedExciseGoodAsksItsLabelOverTheKeypad() {
     openLoadedDashboard();
     Config &config = m_fixture->till.config;
     const Product &apples = *m_fixture->product(QStringLiteral("Яблука Гала"));
-    config.taxGroupsMap.find(apples.tax_group)->excise_prc = QStringLiteral("5");
+    setExciseRate(config, apples.tax_group, QStringLiteral("5"));
     QTRY_VERIFY(item(QStringLiteral("productTile_") + apples.code));
 
     tap(QStringLiteral("productTile_") + apples.code);
@@ -160,13 +160,13 @@ void TestDashBoardView::weighedExciseGoodAsksItsLabelOverTheKeypad() {
     QCOMPARE(field->property("text").toString(), QStringLiteral("AS1"));
     QTest::keyClick(m_rig->shell.window(), Qt::Key_Return);
     QTRY_VERIFY(!field->isVisible());
-    QCOMPARE(config.exciseLabels.value(apples.code), QStringList{QStringLiteral("AS1")});
-    QCOMPARE(config.cart.value(apples.code), QStringLiteral("0"));
+    QCOMPARE(config.sale.exciseLabels().value(apples.code), QStringList{QStringLiteral("AS1")});
+    QCOMPARE(config.sale.cart().value(apples.code), QStringLiteral("0"));
 
     for (const char *key : {"key3", "key5", "key0", "keyConfirm"})
         tap(QString::fromLatin1(key));
     QTRY_VERIFY(state());
-    QCOMPARE(config.cart.value(apples.code), QStringLiteral("0.350"));
+    QCOMPARE(config.sale.cart().value(apples.code), QStringLiteral("0.350"));
     QTRY_COMPARE(item(QStringLiteral("cartButton"))->property("text").toString(),
                  num::fixed(num::centRound(42.9 * 0.35), 2) + QStringLiteral(" грн"));
 }

@@ -152,7 +152,7 @@ void TestKeyboardActivity::keySequences() {
     QFETCH(ScreenResult, answer);
 
     AppFixture app;
-    KeyboardActivityState keypad(app.context, params(start, isDecimal, fractionDigits).toArgs());
+    KeyboardActivityState keypad(app.context, params(start, isDecimal, fractionDigits));
     press(keypad, keys);
 
     QCOMPARE(keypad.value(), value);
@@ -175,7 +175,7 @@ void TestKeyboardActivity::backAnswersNothing_data() {
 void TestKeyboardActivity::backAnswersNothing() {
     QFETCH(QString, keys);
     AppFixture app;
-    KeyboardActivityState keypad(app.context, params("1.250", true, 3).toArgs());
+    KeyboardActivityState keypad(app.context, params("1.250", true, 3));
     press(keypad, keys);
 
     keypad.back();
@@ -189,7 +189,7 @@ void TestKeyboardActivity::backAnswersNothing() {
 
 void TestKeyboardActivity::redrawsWhenAKeyChangesSomething() {
     AppFixture app;
-    KeyboardActivityState keypad(app.context, params("0.000", true, 3).toArgs());
+    KeyboardActivityState keypad(app.context, params("0.000", true, 3));
     QSignalSpy changed(&keypad, &KeyboardActivityState::changed);
 
     keypad.confirm();
@@ -214,14 +214,7 @@ void TestKeyboardActivity::redrawsWhenAKeyChangesSomething() {
 
 void TestKeyboardActivity::readsItsParametersFromTheArgs() {
     AppFixture app;
-    // The keys as callers that fill the map by hand write them.
-    const QVariantMap args{{"title", "Готівка"},
-                           {"hint", "Сума оплати"},
-                           {"value", "120.50"},
-                           {"isDecimal", true},
-                           {"fractionDigits", 2}};
-    QCOMPARE(args, (KeyboardParams{"Готівка", "Сума оплати", "120.50", true, 2}.toArgs()));
-
+    const KeyboardParams args{"Готівка", "Сума оплати", "120.50", true, 2};
     const KeyboardActivityState keypad(app.context, args);
     QCOMPARE(keypad.title(), "Готівка");
     QCOMPARE(keypad.hint(), "Сума оплати");

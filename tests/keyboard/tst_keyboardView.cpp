@@ -54,7 +54,7 @@ void TestKeyboardView::init() {
                                 .value = "0.000",
                                 .isDecimal = true,
                                 .fractionDigits = 3};
-    m_rig->shell.navigator().replaceAll(ScreenId::Keyboard, weight.toArgs());
+    replaceAllScreens<ScreenId::Keyboard>(m_rig->shell.navigator(), weight);
     m_view = m_rig->shell.navigator().currentView();
     QVERIFY(m_view);
     QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());

@@ -13,7 +13,7 @@ public:
     explicit LoginFixture(int requestTimeoutMs = 10000)
         : server(backoffice::BackOfficeOptions::fromSettings(baseSettings()))
         , app(pointedAt(server, requestTimeoutMs)) {
-        app.config.prefs = &app.preferences;
+        app.config.setPrefs(&app.preferences);
     }
 
     // The accounts of the demo organisation (the back office seeds them from the same settings).

@@ -2,6 +2,7 @@
 // connectivity doubles.
 #include "loginFixture.h"
 #include "loginState.h"
+#include "screenArgs.h"
 #include "scriptedHttpServer.h"
 
 #include <QCoroTask>
@@ -164,7 +165,7 @@ void TestLoginState::showsTheSignInResult() {
     QCOMPARE(app.navigator.steps.size(), 1);
     QCOMPARE(app.navigator.steps.first().move, Move::ReplaceAll);
     QCOMPARE(app.navigator.steps.first().id, ScreenId::DashBoard);
-    QCOMPARE(app.navigator.steps.first().args, (QVariantMap{{"reload", true}}));
+    QCOMPARE(app.navigator.steps.first().args.value<DashBoardArgs>(), DashBoardArgs{.reload = true});
     const QString signedInAs = account == Account::Typed ? email : app.settings.demoEmail;
     QCOMPARE(app.preferences.values.value("username"), signedInAs);
 }
@@ -200,7 +201,7 @@ void TestLoginState::refusalWithOtherDataShowsItsMessage() {
     Settings settings = LoginFixture::baseSettings();
     settings.apiBase = scripted.baseUrl();
     AppFixture app(settings);
-    app.config.prefs = &app.preferences;
+    app.config.setPrefs(&app.preferences);
     app.api.authKey = QStringLiteral("k-17");
     scripted.enqueueJson(R"({"status":"ok","data":"1","message":"Касу заблоковано"})");
     LoginState state(app.context);
@@ -245,7 +246,7 @@ void TestLoginState::offlineSendsNothing() {
 // instead of reaching the back office.
 void TestLoginState::withoutAStoreSendsNothing() {
     AppFixture &app = m_fixture->app;
-    app.config.prefs = nullptr;
+    app.config.setPrefs(nullptr);
 
     QCoro::waitFor(m_state->signIn(Account::Demo));
 

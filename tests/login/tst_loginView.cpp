@@ -3,6 +3,7 @@
 #include "loginFixture.h"
 #include "loginState.h"
 #include "quickItems.h"
+#include "screenArgs.h"
 #include "screens.h"
 #include "shell.h"
 #include "viewRig.h"
@@ -40,7 +41,7 @@ private:
 
     std::unique_ptr<LoginFixture> m_fixture;
     std::unique_ptr<ViewRig> m_rig;
-    QList<QVariantMap> m_dashBoardArgs;
+    QList<DashBoardArgs> m_dashBoardArgs;
 };
 
 void TestLoginView::init() {
@@ -53,8 +54,8 @@ void TestLoginView::init() {
     ScreenRegistry screens = productionScreens();
     m_dashBoardArgs.clear();
     screens.add(ScreenId::DashBoard, QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/DashBoardStandIn.qml")),
-                [this](AppContext &, const QVariantMap &args) {
-                    m_dashBoardArgs.append(args);
+                [this](AppContext &, const QVariant &args) {
+                    m_dashBoardArgs.append(args.value<DashBoardArgs>());
                     return new QObject;
                 });
     // The real navigator; dialogs are recorded.
@@ -116,7 +117,7 @@ void TestLoginView::typedAccountOpensTheDashboard() {
     QTRY_VERIFY(item("dashBoardStandIn"));
     QTRY_VERIFY(!item("emailField"));
     QCOMPARE(m_rig->shell.navigator().depth(), 1);
-    QCOMPARE(m_dashBoardArgs, (QList<QVariantMap>{{{"reload", true}}}));
+    QCOMPARE(m_dashBoardArgs, QList<DashBoardArgs>{DashBoardArgs{.reload = true}});
     QVERIFY(m_fixture->app.dialogs.shown.isEmpty());
     QCOMPARE(m_fixture->app.preferences.values.value("username"), settings.demoEmail);
 }

@@ -1,5 +1,6 @@
 #include "appFixture.h"
 #include "myHomePageState.h"
+#include "screenArgs.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -20,33 +21,35 @@ void TestMyHomePage::routesFromTheStoredUser_data() {
     QTest::addColumn<bool>("storeOpened");
     QTest::addColumn<QVariantMap>("stored");
     QTest::addColumn<ScreenId>("screen");
-    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<QVariant>("args");
     QTest::addColumn<std::optional<QString>>("authKey");
 
     const QVariantMap none;
-    const QVariantMap reload{{"reload", true}};
+    const QVariant noArgs = QVariant::fromValue(NoArgs());
+    const QVariant reload = QVariant::fromValue(DashBoardArgs{.reload = true});
     const std::optional<QString> noKey;
 
-    QTest::newRow("first start, empty store") << true << none << ScreenId::Login << none << noKey;
+    QTest::newRow("first start, empty store") << true << none << ScreenId::Login << noArgs << noKey;
     QTest::newRow("user without a key")
         << true << QVariantMap{{"username", "kasa@shop.ua"}} << ScreenId::DashBoard << reload << noKey;
     QTest::newRow("user and key") << true << QVariantMap{{"username", "kasa@shop.ua"}, {"authKey", "k-17"}}
                                   << ScreenId::DashBoard << reload << std::optional<QString>("k-17");
     QTest::newRow("empty user name") << true << QVariantMap{{"username", ""}, {"authKey", "k-17"}}
-                                     << ScreenId::Login << none << std::optional<QString>("k-17");
-    QTest::newRow("after sign-out only the key") << true << QVariantMap{{"authKey", "k-17"}}
-                                                 << ScreenId::Login << none << std::optional<QString>("k-17");
+                                     << ScreenId::Login << noArgs << std::optional<QString>("k-17");
+    QTest::newRow("after sign-out only the key")
+        << true << QVariantMap{{"authKey", "k-17"}} << ScreenId::Login << noArgs
+        << std::optional<QString>("k-17");
     QTest::newRow("empty key stays empty") << true << QVariantMap{{"username", "u"}, {"authKey", ""}}
                                            << ScreenId::DashBoard << reload << std::optional<QString>("");
     QTest::newRow("store not obtained")
-        << false << QVariantMap{{"username", "u"}, {"authKey", "k-17"}} << ScreenId::Login << none << noKey;
+        << false << QVariantMap{{"username", "u"}, {"authKey", "k-17"}} << ScreenId::Login << noArgs << noKey;
 }
 
 void TestMyHomePage::routesFromTheStoredUser() {
     QFETCH(bool, storeOpened);
     QFETCH(QVariantMap, stored);
     QFETCH(ScreenId, screen);
-    QFETCH(QVariantMap, args);
+    QFETCH(QVariant, args);
     QFETCH(std::optional<QString>, authKey);
 
     AppFixture app;
@@ -58,7 +61,7 @@ void TestMyHomePage::routesFromTheStoredUser() {
 
     QCoro::waitFor(state.route());
 
-    QCOMPARE(app.config.prefs, storeOpened ? &app.preferences : nullptr);
+    QCOMPARE(app.config.prefs(), storeOpened ? &app.preferences : nullptr);
     QCOMPARE(app.api.authKey, authKey);
     QCOMPARE(app.navigator.steps.size(), 1);
     const auto &step = app.navigator.steps.first();

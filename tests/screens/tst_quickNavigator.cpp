@@ -1,6 +1,7 @@
 #include "appFixture.h"
 #include "myHomePageState.h"
 #include "shell.h"
+#include "screens.h"
 #include "viewRig.h"
 
 #include <QCoroTask>
@@ -10,6 +11,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QFile>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -24,14 +26,14 @@ namespace {
 class ProbeState : public QObject {
     Q_OBJECT
 public:
-    ProbeState(AppContext &context, const QVariantMap &args)
+    ProbeState(AppContext &context, const QVariant &args)
         : m_context(context)
-        , m_then(args.value("then")) {
-        setObjectName(args.value("name").toString());
+        , m_then(args.toMap().value("then")) {
+        setObjectName(args.toMap().value("name").toString());
     }
     Q_INVOKABLE void shown() {
         if (m_then.isValid())
-            m_context.navigator.replaceAll(ScreenId(m_then.toInt()), {{"name", "next"}});
+            m_context.navigator.replaceAll(ScreenId(m_then.toInt()), QVariantMap{{"name", "next"}});
     }
 
 private:
@@ -57,6 +59,7 @@ private slots:
     void replacedScreensAnswerNothing();
     void backAtTheBottomLeaves();
     void unknownScreenFailsClearly();
+    void everyScreenOfTheProgramHasAViewOrIsRefused();
     void removedScreensAreDeleted();
     void screenMayMoveOnWhileBeingBuilt();
     void startPageRoutesThroughTheStack();
@@ -77,7 +80,9 @@ void TestQuickNavigator::init() {
     QVERIFY(QTest::qWaitForWindowActive(m_rig->shell.window()));
     ScreenRegistry screens;
     for (ScreenId id : {ScreenId::Start, ScreenId::Login})
-        screens.add(id, testView(), stateFactory<ProbeState>());
+        screens.add(id, testView(), [](AppContext &context, const QVariant &args) -> QObject * {
+            return new ProbeState(context, args);
+        });
     m_rig->attach(std::move(screens), m_app->withSeams(m_rig->shell.navigator(), m_rig->shell.dialogs()));
 }
 
@@ -92,13 +97,13 @@ QString TestQuickNavigator::topName() const {
 }
 
 void TestQuickNavigator::open(ScreenId id, const QString &name) {
-    m_rig->shell.navigator().replaceAll(id, {{"name", name}});
+    m_rig->shell.navigator().replaceAll(id, QVariantMap{{"name", name}});
 }
 
 void TestQuickNavigator::pushAnswersWithTheClosingValue() {
     auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
-    auto answer = navigator.push(ScreenId::Login, {{"name", "keypad"}});
+    auto answer = navigator.push(ScreenId::Login, QVariantMap{{"name", "keypad"}});
     QCOMPARE(navigator.depth(), 2);
     QCOMPARE(topName(), "view-keypad");
     QVERIFY(!answer.isReady());
@@ -122,7 +127,7 @@ void TestQuickNavigator::backAnswersNothing() {
     QFETCH(QString, how);
     auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
-    auto answer = navigator.push(ScreenId::Login, {{"name", "form"}});
+    auto answer = navigator.push(ScreenId::Login, QVariantMap{{"name", "form"}});
     QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
 
     if (how == "back")
@@ -138,17 +143,17 @@ void TestQuickNavigator::backAnswersNothing() {
 void TestQuickNavigator::replacedScreensAnswerNothing() {
     auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
-    auto payment = navigator.push(ScreenId::Login, {{"name", "payment"}});
-    navigator.replace(ScreenId::Login, {{"name", "complete"}});
+    auto payment = navigator.push(ScreenId::Login, QVariantMap{{"name", "payment"}});
+    navigator.replace(ScreenId::Login, QVariantMap{{"name", "complete"}});
 
     QVERIFY(payment.isReady());
     QCOMPARE(QCoro::waitFor(payment), ScreenResult());
     QCOMPARE(navigator.depth(), 2);
     QCOMPARE(topName(), "view-complete");
 
-    auto cart = navigator.push(ScreenId::Login, {{"name", "cart"}});
-    auto keypad = navigator.push(ScreenId::Login, {{"name", "keypad"}});
-    navigator.replaceAll(ScreenId::Start, {{"name", "dashboard"}});
+    auto cart = navigator.push(ScreenId::Login, QVariantMap{{"name", "cart"}});
+    auto keypad = navigator.push(ScreenId::Login, QVariantMap{{"name", "keypad"}});
+    navigator.replaceAll(ScreenId::Start, QVariantMap{{"name", "dashboard"}});
 
     QVERIFY(cart.isReady() && keypad.isReady());
     QCOMPARE(QCoro::waitFor(cart), ScreenResult());
@@ -181,23 +186,43 @@ void TestQuickNavigator::unknownScreenFailsClearly() {
     QCOMPARE(QCoro::waitFor(answer), ScreenResult());
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot open DashBoardActivity"));
-    navigator.replaceAll(ScreenId::DashBoard, {{"reload", true}});
+    navigator.replaceAll(ScreenId::DashBoard, QVariantMap{{"reload", true}});
 
     QCOMPARE(navigator.depth(), 1);
     QCOMPARE(topName(), "view-home");
 }
 
+// Walks the whole enumeration: a screen of the program is either registered with a view that exists
+// or refused with a reason; none is half there.
+void TestQuickNavigator::everyScreenOfTheProgramHasAViewOrIsRefused() {
+    const ScreenRegistry production = productionScreens();
+    RegistryScreenFactory factory(m_rig->engine, production, *m_rig->context);
+    for (int i = 0; i < int(ScreenId::Count); ++i) {
+        const auto id = ScreenId(i);
+        const QString name = screenName(id);
+        QVERIFY2(name != u"?", qPrintable(QString::number(i)));
+        if (const ScreenRegistry::Screen *screen = production.find(id)) {
+            const QString resource = u':' + screen->view.path();
+            QVERIFY2(QFile::exists(resource), qPrintable(name + u' ' + resource));
+            continue;
+        }
+        QString error;
+        QVERIFY2(!factory.createScreen(id, QVariant(), error), qPrintable(name));
+        QVERIFY2(!error.isEmpty(), qPrintable(name));
+    }
+}
+
 void TestQuickNavigator::removedScreensAreDeleted() {
     auto &navigator = m_rig->shell.navigator();
     open(ScreenId::Start, "home");
-    navigator.push(ScreenId::Login, {{"name", "popped"}});
+    navigator.push(ScreenId::Login, QVariantMap{{"name", "popped"}});
     QPointer<QQuickItem> popped = navigator.currentView();
     QPointer<QObject> poppedState = popped->property("state").value<QObject *>();
-    navigator.push(ScreenId::Login, {{"name", "replaced"}});
+    navigator.push(ScreenId::Login, QVariantMap{{"name", "replaced"}});
     QPointer<QQuickItem> replaced = navigator.currentView();
     QVERIFY(popped && poppedState && replaced);
 
-    navigator.replace(ScreenId::Login, {{"name", "top"}});
+    navigator.replace(ScreenId::Login, QVariantMap{{"name", "top"}});
     navigator.back();
     navigator.back();
 
@@ -207,7 +232,7 @@ void TestQuickNavigator::removedScreensAreDeleted() {
 
 void TestQuickNavigator::screenMayMoveOnWhileBeingBuilt() {
     auto &navigator = m_rig->shell.navigator();
-    navigator.replaceAll(ScreenId::Start, {{"name", "start"}, {"then", int(ScreenId::Login)}});
+    navigator.replaceAll(ScreenId::Start, QVariantMap{{"name", "start"}, {"then", int(ScreenId::Login)}});
 
     QCOMPARE(navigator.depth(), 1);
     QCOMPARE(topName(), "view-next");
@@ -218,17 +243,17 @@ void TestQuickNavigator::screenMayMoveOnWhileBeingBuilt() {
 
 // The real start page, with a stored user, replaces itself by the dashboard as soon as it is shown.
 void TestQuickNavigator::startPageRoutesThroughTheStack() {
-    m_rig->screens->add(ScreenId::Start, QStringLiteral("start/MyHomePage.qml"),
-                        stateFactory<MyHomePageState>());
-    m_rig->screens->add(ScreenId::DashBoard, testView(), [](AppContext &context, const QVariantMap &args) {
-        return new ProbeState(context, {{"name", args.value("reload").toBool() ? "reloading" : "cached"}});
+    m_rig->screens->add<ScreenId::Start, MyHomePageState>(QStringLiteral("start/MyHomePage.qml"));
+    m_rig->screens->add(ScreenId::DashBoard, testView(), [](AppContext &context, const QVariant &args) {
+        const bool reload = args.value<DashBoardArgs>().reload;
+        return new ProbeState(context, QVariantMap{{"name", reload ? "reloading" : "cached"}});
     });
     m_app->preferences.values.insert("username", "kasa@shop.ua");
 
     m_rig->shell.navigator().replaceAll(ScreenId::Start);
 
     QCOMPARE(topName(), "view-reloading");
-    QCOMPARE(m_app->config.prefs, &m_app->preferences);
+    QCOMPARE(m_app->config.prefs(), &m_app->preferences);
 }
 
 QTEST_MAIN(TestQuickNavigator)

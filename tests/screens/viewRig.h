@@ -4,7 +4,9 @@
 #include "shell.h"
 
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QString>
+#include <QTest>
 #include <optional>
 
 namespace tovira {
@@ -13,6 +15,10 @@ namespace tovira {
 // and dialogs, and the screens it builds with their context. The shell goes first when the rig goes,
 // taking its views with it; whatever the context refers to must outlive the rig.
 struct ViewRig {
+    // Made in a test's init(): any warning from this program's own views fails the test, as a
+    // binding error must (it often leaves the screen showing something other than it should).
+    ViewRig() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/qt/qml/Tovira/"))); }
+
     // Creates the main window; false with the QML errors in `errors`.
     bool load(QString &errors) { return shell.load(errors); }
 

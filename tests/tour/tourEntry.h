@@ -5,7 +5,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <initializer_list>
 
@@ -28,7 +28,7 @@ public:
     AppFixture &app;
 
     // Shows the screen as the only one on the stack and gives its state.
-    QObject *show(ScreenId id, const QVariantMap &args = {});
+    QObject *show(ScreenId id, const QVariant &args = {});
     // Shows a QML file of the tests over the window, for components that are not screens.
     QQuickItem *showFile(const QString &path);
     // The dialogs over the window.

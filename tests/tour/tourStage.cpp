@@ -9,7 +9,7 @@
 
 namespace tovira {
 
-QObject *TourStage::show(ScreenId id, const QVariantMap &args) {
+QObject *TourStage::show(ScreenId id, const QVariant &args) {
     m_shell.navigator().replaceAll(id, args);
     QQuickItem *view = m_shell.navigator().currentView();
     return view ? view->property("state").value<QObject *>() : nullptr;

@@ -2,12 +2,8 @@
 
 namespace tovira {
 
-AddDiscountActivityState::AddDiscountActivityState(AppContext &context, const QVariantMap &args,
+AddDiscountActivityState::AddDiscountActivityState(AppContext &context, const DiscountArgs &args,
                                                    QObject *parent)
     : DiscountEntryState(context, args, parent) {}
-
-QVariantMap AddDiscountActivityState::args(bool percent, const QString &figure) {
-    return {{discountArgs::percent, percent}, {discountArgs::figure, figure}};
-}
 
 } // namespace tovira

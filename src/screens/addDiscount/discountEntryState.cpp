@@ -5,10 +5,10 @@
 
 namespace tovira {
 
-DiscountEntryState::DiscountEntryState(AppContext &context, const QVariantMap &args, QObject *parent)
+DiscountEntryState::DiscountEntryState(AppContext &context, const DiscountArgs &args, QObject *parent)
     : ScreenState(context, parent)
-    , m_percent(args.value(discountArgs::percent, true).toBool())
-    , m_figure(args.value(discountArgs::figure).toString()) {}
+    , m_percent(args.entry.percent)
+    , m_figure(args.entry.figure) {}
 
 void DiscountEntryState::setFigure(const QString &figure) {
     if (figure == m_figure)
@@ -26,22 +26,20 @@ void DiscountEntryState::togglePercent() {
     emit changed();
 }
 
-QVariantList DiscountEntryState::answer(bool percent, const QString &figure) const {
-    return {percent, figure};
-}
-
 void DiscountEntryState::apply() {
     // An empty field means no discount, whatever the toggle shows.
-    closeWith(m_figure.isEmpty() ? answer(true, QStringLiteral("0")) : answer(m_percent, m_figure));
+    closeWith({.entry = m_figure.isEmpty() ? DiscountEntry{true, QStringLiteral("0")}
+                                           : DiscountEntry{m_percent, m_figure},
+               .removed = false});
 }
 
 void DiscountEntryState::remove() {
     setFigure(QString());
-    closeWith({});
+    closeWith({.entry = {}, .removed = true});
 }
 
-void DiscountEntryState::closeWith(const QVariantList &answer) {
-    close(QVariant(answer));
+void DiscountEntryState::closeWith(const DiscountAnswer &answer) {
+    close(QVariant::fromValue(answer));
 }
 
 } // namespace tovira

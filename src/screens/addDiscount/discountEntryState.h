@@ -1,4 +1,5 @@
 #pragma once
+#include "screenArgs.h"
 #include "screenState.h"
 
 #include <QString>
@@ -8,17 +9,10 @@
 
 namespace tovira {
 
-// Arg keys of the discount entry screens.
-namespace discountArgs {
-inline const QString percent = QStringLiteral("percent"); // bool, true when missing
-inline const QString figure = QStringLiteral("figure");   // QString, "" when missing
-inline const QString code = QStringLiteral("code");       // QString, the line screen's product code
-} // namespace discountArgs
-
 // The figure field and the percent toggle that both discount screens share. They compute nothing:
 // they hand back what was typed, exactly as typed, and the cart turns it into discounts.
 // "Застосувати" answers with the kind and the figure, or with percent and "0" for an empty field;
-// the delete icon answers an empty list; the back arrow answers nothing.
+// the delete icon answers `removed`; the back arrow answers nothing.
 class DiscountEntryState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -41,14 +35,11 @@ public:
     Q_INVOKABLE void remove();
 
 protected:
-    DiscountEntryState(AppContext &context, const QVariantMap &args, QObject *parent);
-
-    // The answer for a kind and a figure; the line screen puts its product code first.
-    virtual QVariantList answer(bool percent, const QString &figure) const;
+    DiscountEntryState(AppContext &context, const DiscountArgs &args, QObject *parent);
 
 private:
     // Closes the screen once with `answer`.
-    void closeWith(const QVariantList &answer);
+    void closeWith(const DiscountAnswer &answer);
 
     bool m_percent;
     QString m_figure;

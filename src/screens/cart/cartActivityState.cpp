@@ -2,10 +2,10 @@
 
 #include "addDiscountActivityState.h"
 #include "addProductDiscountActivityState.h"
-#include "cartLines.h"
 #include "config.h"
 #include "keyboardActivityState.h"
 #include "numberText.h"
+#include "saleMap.h"
 #include "standardDialogs.h"
 
 #include <QDebug>
@@ -14,18 +14,6 @@
 namespace tovira {
 
 namespace {
-
-bool isList(const QVariant &answer) {
-    return answer.typeId() == QMetaType::QVariantList;
-}
-
-bool isText(const QVariant &answer) {
-    return answer.typeId() == QMetaType::QString;
-}
-
-bool isCustomer(const QVariant &answer) {
-    return answer.metaType() == QMetaType::fromType<Customer>();
-}
 
 // "[A1, B2]": how the labels of a line are shown under it.
 QString labelsText(const QStringList &labels) {
@@ -39,17 +27,17 @@ const QStringList rowRoles{
     QStringLiteral("sum"),
 };
 
-QStringList productNames(const Config &config, const QStringList &codes) {
+QStringList productNames(const CatalogueCache &catalogue, const QStringList &codes) {
     QStringList names;
     for (const QString &code : codes)
-        names.append(config.products.value(code).name);
+        names.append(catalogue.products().value(code).name);
     return names;
 }
 
 // Out of the coroutine below: g++ 12 rejects QStringLiteral and initializer lists inside a
 // coroutine body.
-QVariantMap freshDashboardArgs() {
-    return {{cartArgs::reload, false}};
+DashBoardArgs freshDashboardArgs() {
+    return {.reload = false};
 }
 
 QString cancelTitle() {
@@ -64,19 +52,18 @@ QString cancelQuestion() {
 
 CartActivityState::CartActivityState(AppContext &context, QObject *parent)
     : ScreenState(context, parent)
-    , m_discounts(context.config)
     , m_rows(rowRoles) {
     refresh();
 }
 
 QVariantMap CartActivityState::rowOf(const QString &code, const QString &quantity) const {
-    const Config &config = context().config;
-    const Product product = config.products.value(code);
-    const QString &currency = config.currencyLabel;
-    const double discount = config.productDiscount.value(code, 0.0);
+    const SaleInProgress &sale = context().config.sale;
+    const Product product = context().config.catalogue.products().value(code);
+    const QString &currency = SaleInProgress::currencyLabel;
+    const double discount = sale.productDiscount().value(code, 0.0);
     const bool discounted = discount > 0;
     const bool unpriced = !productPrice(product).has_value();
-    const QStringList *labels = config.exciseLabels.find(code);
+    const QStringList *labels = sale.exciseLabels().find(code);
 
     return {
         {QStringLiteral("code"), code},
@@ -89,23 +76,23 @@ QVariantMap CartActivityState::rowOf(const QString &code, const QString &quantit
         {QStringLiteral("discount"), discounted ? QStringLiteral(" -") + num::fixed(discount, 2) : QString()},
         {QStringLiteral("labels"), labels ? labelsText(*labels) : QString()},
         {QStringLiteral("sumBefore"),
-         discounted ? num::fixed(m_discounts.productSumBeforeDiscount(code), 2) + u' ' + currency + u' '
+         discounted ? num::fixed(sale.productSumBeforeDiscount(code), 2) + u' ' + currency + u' '
                     : QString()},
-        {QStringLiteral("sum"), num::fixed(m_discounts.productSum(code), 2) + u' ' + currency + u' '},
+        {QStringLiteral("sum"), num::fixed(sale.productSum(code), 2) + u' ' + currency + u' '},
     };
 }
 
 QString CartActivityState::refundLine() const {
-    const Config &config = context().config;
-    QString line = QStringLiteral("Повернення чека #") + config.refundFrom;
-    if (!config.refundFromFiscal.isEmpty())
+    const SaleInProgress &sale = context().config.sale;
+    QString line = QStringLiteral("Повернення чека #") + sale.refundFrom();
+    if (!sale.refundFromFiscal().isEmpty())
         line +=
-            QStringLiteral(" ФН:") + config.refundFromFiscal + QStringLiteral(" RNN:") + config.refundFromRnn;
+            QStringLiteral(" ФН:") + sale.refundFromFiscal() + QStringLiteral(" RNN:") + sale.refundFromRnn();
     return line;
 }
 
 QString CartActivityState::customerLine() const {
-    const std::optional<Customer> &customer = context().config.selectedCustomer;
+    const std::optional<Customer> &customer = context().config.sale.selectedCustomer();
     if (!customer)
         return QStringLiteral("Клієнт");
     return customer->name + u' ' + customer->tel + u' ' + customer->email + QStringLiteral(" Знижка: ") +
@@ -113,31 +100,30 @@ QString CartActivityState::customerLine() const {
 }
 
 void CartActivityState::refresh() {
-    Config &config = context().config;
-    const QString &currency = config.currencyLabel;
+    const SaleInProgress &sale = context().config.sale;
+    const QString &currency = SaleInProgress::currencyLabel;
     View view;
-    // First, so that lines whose product left the catalogue are gone before any row is made.
-    const double subtotal = calculateTotal(config);
+    const double subtotal = sale.subtotal();
 
-    view.isRefund = config.isRefund;
-    view.title = config.isRefund ? QStringLiteral("Повернення") : QStringLiteral("Продаж");
-    view.isEmpty = config.cart.isEmpty();
+    view.isRefund = sale.isRefund();
+    view.title = sale.isRefund() ? QStringLiteral("Повернення") : QStringLiteral("Продаж");
+    view.isEmpty = sale.isEmpty();
     QList<QVariantMap> rows;
-    for (const auto &[code, quantity] : config.cart)
+    for (const auto &[code, quantity] : sale.cart())
         rows.append(rowOf(code, quantity));
     view.totalText = QStringLiteral("Всього ") + num::fixed(subtotal, 2) + currency;
 
-    const double discount = m_discounts.discountTotal();
+    const double discount = sale.discountTotal();
     view.hasDiscount = discount > 0;
     view.discountLabel = view.hasDiscount ? QStringLiteral("Знижка: ") + num::fixed(discount, 2)
                                           : QStringLiteral("Додати знижку");
-    const double toPay = m_discounts.cartSumWithDiscount();
+    const double toPay = sale.cartSumWithDiscount();
     if (view.hasDiscount)
         view.toPayText = QStringLiteral("До сплати: ") + num::shortest(toPay) + u' ' + currency;
-    if (config.isRefund)
+    if (sale.isRefund())
         view.refundText = refundLine();
 
-    view.hasCustomer = config.selectedCustomer.has_value();
+    view.hasCustomer = sale.selectedCustomer().has_value();
     view.customerText = customerLine();
     view.canPay = toPay > 0;
     view.payText =
@@ -148,14 +134,16 @@ void CartActivityState::refresh() {
     emit changed();
 }
 
-SaleMap CartActivityState::saleMap() {
-    return buildSaleMap(context().config, m_discounts, m_comment);
+SaleMap CartActivityState::saleMap() const {
+    return buildSaleMap(context().config, m_comment);
 }
 
-QCoro::Task<> CartActivityState::open(ScreenId id, QVariantMap args,
-                                      std::function<void(const QVariant &)> apply) {
+template <ScreenId id>
+QCoro::Task<> CartActivityState::open(ScreenArgsOf<id> args,
+                                      std::function<void(const ScreenAnswerOf<id> &)> apply) {
     const QPointer<CartActivityState> self(this);
-    const ScreenResult answer = co_await context().navigator.push(id, std::move(args));
+    const std::optional<ScreenAnswerOf<id>> answer =
+        co_await openScreen<id>(context().navigator, std::move(args));
     if (!self)
         co_return;
     if (answer && apply)
@@ -173,10 +161,8 @@ QCoro::Task<> CartActivityState::confirmCancel() {
     if (!self || !cancel)
         co_return;
     context().config.clearCart();
-    // The check discount entered here must not come back with a quantity change in a new sale.
-    m_discounts.clearDiscount();
     refresh();
-    co_await open(ScreenId::DashBoard, freshDashboardArgs(), {});
+    co_await open<ScreenId::DashBoard>(freshDashboardArgs());
 }
 
 void CartActivityState::closeEmptyCart() {
@@ -185,8 +171,8 @@ void CartActivityState::closeEmptyCart() {
 
 void CartActivityState::editQuantity(const QString &code) {
     const Config &config = context().config;
-    const Product *product = config.products.find(code);
-    const QString *quantity = config.cart.find(code);
+    const Product *product = config.catalogue.product(code);
+    const QString *quantity = config.sale.cart().find(code);
     if (!product || !quantity)
         return;
     m_editedCode = code;
@@ -196,75 +182,69 @@ void CartActivityState::editQuantity(const QString &code) {
                                 .value = *quantity,
                                 .isDecimal = weighed,
                                 .fractionDigits = weighed ? 3 : 0};
-    open(ScreenId::Keyboard, keypad.toArgs(), [this](const QVariant &answer) {
-        if (isText(answer))
-            m_discounts.setQuantity(m_editedCode, answer.toString());
-    });
+    open<ScreenId::Keyboard>(
+        keypad, [this](const QString &typed) { context().config.sale.setQuantity(m_editedCode, typed); });
 }
 
 void CartActivityState::removeLine(const QString &code) {
-    m_discounts.removeLine(code);
+    context().config.sale.removeLine(code);
     refresh();
 }
 
 void CartActivityState::addProductDiscount(const QString &code) {
-    if (!context().config.cart.contains(code))
+    SaleInProgress &sale = context().config.sale;
+    if (!sale.cart().contains(code))
         return;
-    const QVariantMap args = AddProductDiscountActivityState::args(code, m_discounts.discountIsPercent(),
-                                                                   m_discounts.discountText());
-    open(ScreenId::AddProductDiscount, args, [this, code](const QVariant &answer) {
-        if (isList(answer))
-            m_discounts.applyLineDiscountAnswer(code, answer.toList());
-        else
-            qWarning() << "Line discount: unexpected answer" << answer;
-    });
+    open<ScreenId::AddProductDiscount>({sale.lastDiscountEntry(), code},
+                                       [&sale, code](const DiscountAnswer &answer) {
+                                           if (answer.removed)
+                                               sale.removeLineDiscount(code);
+                                           else
+                                               sale.setLineDiscount(code, answer.entry);
+                                       });
 }
 
 void CartActivityState::addDiscount() {
-    const QVariantMap args =
-        AddDiscountActivityState::args(m_discounts.discountIsPercent(), m_discounts.discountText());
-    open(ScreenId::AddDiscount, args, [this](const QVariant &answer) {
-        if (isList(answer))
-            m_discounts.applyCheckDiscountAnswer(answer.toList());
+    SaleInProgress &sale = context().config.sale;
+    open<ScreenId::AddDiscount>({sale.lastDiscountEntry(), QString()}, [&sale](const DiscountAnswer &answer) {
+        if (answer.removed)
+            sale.clearDiscount();
         else
-            qWarning() << "Check discount: unexpected answer" << answer;
+            sale.setCheckDiscount(answer.entry);
     });
 }
 
 void CartActivityState::clearDiscount() {
-    m_discounts.clearDiscount();
+    context().config.sale.clearDiscount();
     refresh();
 }
 
 void CartActivityState::addCustomer() {
-    open(ScreenId::Customers, {{cartArgs::choose, true}}, [this](const QVariant &answer) {
-        if (isCustomer(answer))
-            m_discounts.applyCustomer(answer.value<Customer>());
-        else
-            qWarning() << "Customer choice: unexpected answer" << answer;
-    });
+    SaleInProgress &sale = context().config.sale;
+    open<ScreenId::Customers>({.choose = true},
+                              [&sale](const Customer &customer) { sale.applyCustomer(customer); });
 }
 
 void CartActivityState::clearCustomer() {
-    context().config.selectedCustomer.reset();
+    context().config.sale.clearCustomer();
     refresh();
 }
 
 bool CartActivityState::everyLineHasAPrice() {
-    const QStringList unpriced = unpricedLines(context().config);
+    const QStringList unpriced = context().config.sale.unpricedLines();
     if (unpriced.isEmpty())
         return true;
     oneButtonDialog(context().dialogs, this, QStringLiteral("Товари без ціни"),
                     QStringLiteral("Чек не можна оплатити: у ньому є товари без ціни (%1). Вкажіть їм ціну в "
                                    "каталозі або видаліть їх із чека.")
-                        .arg(productNames(context().config, unpriced).join(QStringLiteral(", "))));
+                        .arg(productNames(context().config.catalogue, unpriced).join(QStringLiteral(", "))));
     return false;
 }
 
 void CartActivityState::pay() {
-    if (!everyLineHasAPrice() || !(m_discounts.cartSumWithDiscount() > 0))
+    if (!everyLineHasAPrice() || !(context().config.sale.cartSumWithDiscount() > 0))
         return;
-    open(ScreenId::Payment, {{cartArgs::sale, QVariant::fromValue(saleMap())}}, {});
+    open<ScreenId::Payment>({saleMap()});
 }
 
 } // namespace tovira

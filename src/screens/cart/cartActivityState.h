@@ -1,8 +1,9 @@
 #pragma once
-#include "cartDiscounts.h"
 #include "cartRowsModel.h"
 #include "navigator.h"
+#include "saleInProgress.h"
 #include "saleMap.h"
+#include "screenArgs.h"
 #include "screenState.h"
 
 #include <QCoroTask>
@@ -14,24 +15,12 @@
 
 namespace tovira {
 
-// What the cart opens, and with which args:
-//  - the check discount screen (ScreenId::AddDiscount) and the line discount screen
-//    (ScreenId::AddProductDiscount), with the args their states make; they answer a QVariantList;
-//  - the keypad (ScreenId::Keyboard) with KeyboardParams; it answers the typed QString;
-//  - the customers list (ScreenId::Customers) with {"choose": true}; it answers the chosen
-//    tovira::Customer as QVariant::fromValue(customer);
-//  - payment (ScreenId::Payment) with {"sale": QVariant::fromValue(SaleMap)};
-//  - after a cancelled check, a fresh dashboard (ScreenId::DashBoard) with {"reload": false}.
-namespace cartArgs {
-inline const QString choose = QStringLiteral("choose");
-inline const QString sale = QStringLiteral("sale");
-inline const QString reload = QStringLiteral("reload");
-} // namespace cartArgs
-
+// The cart opens the discount entry screens, the keypad, the customers list in choice mode,
+// payment with the sale map and, after a cancelled check, a fresh dashboard without reload.
 // The cart screen: the sale in progress shown as a check, with quantities, line and check
-// discounts, the customer, cancelling and the way to payment. The sale itself lives in Config and
-// outlives the screen; the screen keeps the discount defaults (CartDiscounts) and draws from the
-// shared maps after every change. Every text the view shows is made here.
+// discounts, the customer, cancelling and the way to payment. The sale itself, with the discounts
+// the cashier entered, lives in the shared state and outlives the screen; the screen draws from it
+// after every change. Every text the view shows is made here.
 class CartActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -72,11 +61,10 @@ public:
     bool canPay() const { return m_view.canPay; }
     QString payText() const { return m_view.payText; }
 
-    const CartDiscounts &discounts() const { return m_discounts; }
     QString editedCode() const { return m_editedCode; }
 
     // The sale map handed to payment, taken from the cart as it stands.
-    SaleMap saleMap();
+    SaleMap saleMap() const;
 
     // Title bar's delete icon: asks, then empties the sale and opens a fresh dashboard over the cart.
     Q_INVOKABLE void cancelCheck();
@@ -125,12 +113,12 @@ private:
 
     // Opens `id`, applies its answer when there is one (back answers nothing and changes nothing)
     // and redraws once the cart shows again.
-    QCoro::Task<> open(ScreenId id, QVariantMap args, std::function<void(const QVariant &)> apply);
+    template <ScreenId id>
+    QCoro::Task<> open(ScreenArgsOf<id> args, std::function<void(const ScreenAnswerOf<id> &)> apply = {});
     QCoro::Task<> confirmCancel();
     // False, after saying which goods, while the check holds goods without a price.
     bool everyLineHasAPrice();
 
-    CartDiscounts m_discounts;
     CartRowsModel m_rows;
     QString m_comment; // nothing sets it: the sale map always carries ""
     QString m_editedCode;

@@ -37,7 +37,7 @@ RegistryScreenFactory::RegistryScreenFactory(QQmlEngine &engine, const ScreenReg
     , m_screens(screens)
     , m_context(context) {}
 
-QQuickItem *RegistryScreenFactory::createScreen(ScreenId id, const QVariantMap &args, QString &error) {
+QQuickItem *RegistryScreenFactory::createScreen(ScreenId id, const QVariant &args, QString &error) {
     const ScreenRegistry::Screen *screen = m_screens.find(id);
     if (!screen) {
         error = QStringLiteral("no view is registered for this screen");

@@ -1,13 +1,14 @@
 #pragma once
 #include "appContext.h"
 #include "quickNavigator.h"
+#include "screenArgs.h"
 #include "screenId.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <map>
 #include <type_traits>
@@ -17,16 +18,21 @@ class QQmlEngine;
 namespace tovira {
 
 // Makes a screen's state; the navigator hands it to the view as its required property `state`.
-using StateFactory = std::function<QObject *(AppContext &context, const QVariantMap &args)>;
+using StateFactory = std::function<QObject *(AppContext &context, const QVariant &args)>;
 
-// The factory of a state class built as State(context, args) or, when it takes no arguments,
-// State(context).
-template <typename State> StateFactory stateFactory() {
-    return [](AppContext &context, const QVariantMap &args) -> QObject * {
-        if constexpr (std::is_constructible_v<State, AppContext &, const QVariantMap &>)
-            return new State(context, args);
-        else
+// The factory of the state of screen `id`: State(context, args) with the screen's typed args, or
+// State(context) for a screen without args. A state that takes other args does not compile.
+template <ScreenId id, typename State> StateFactory stateFactory() {
+    using Args = ScreenArgsOf<id>;
+    if constexpr (std::is_same_v<Args, NoArgs>)
+        static_assert(std::is_constructible_v<State, AppContext &>, "the state takes no args");
+    else
+        static_assert(std::is_constructible_v<State, AppContext &, const Args &>, "the state takes its args");
+    return [](AppContext &context, const QVariant &args) -> QObject * {
+        if constexpr (std::is_same_v<Args, NoArgs>)
             return new State(context);
+        else
+            return new State(context, screenArgsOf<Args>(id, args));
     };
 }
 
@@ -44,6 +50,10 @@ public:
     // `viewPath` is a file of the Tovira module, e.g. "start/MyHomePage.qml".
     void add(ScreenId id, const QString &viewPath, StateFactory makeState);
     void add(ScreenId id, const QUrl &view, StateFactory makeState);
+    // The screen `id` made of the module's view file and State, checked against its typed args.
+    template <ScreenId id, typename State> void add(const QString &viewPath) {
+        add(id, viewPath, stateFactory<id, State>());
+    }
     const Screen *find(ScreenId id) const;
     QList<ScreenId> ids() const;
 
@@ -56,7 +66,7 @@ private:
 class RegistryScreenFactory final : public ScreenFactory {
 public:
     RegistryScreenFactory(QQmlEngine &engine, const ScreenRegistry &screens, AppContext &context);
-    QQuickItem *createScreen(ScreenId id, const QVariantMap &args, QString &error) override;
+    QQuickItem *createScreen(ScreenId id, const QVariant &args, QString &error) override;
 
 private:
     QQmlEngine &m_engine;

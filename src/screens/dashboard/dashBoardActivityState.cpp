@@ -1,5 +1,5 @@
 #include "dashBoardActivityState.h"
-#include "cartLines.h"
+#include "catalogueLoader.h"
 #include "catalogueOperations.h"
 #include "config.h"
 #include "keyboardActivityState.h"
@@ -24,31 +24,24 @@ const QString networkErrorTitle = QStringLiteral("Помилка мережі");
 const QString userErrorTitle = QStringLiteral("Помилка отримання даних користувача");
 const QString emptyCartTitle = QStringLiteral("Чек пустий");
 const QString emptyCartMessage = QStringLiteral("Додайте товари в чек");
-const QString allGoodsName = QStringLiteral("Всі");
 const QString listModeText = QStringLiteral("0");
 const QString gridModeText = QStringLiteral("1");
 
-// The excise duty of the product's tax group, in percent; 0 when the group is not the user's or its
-// rate is not a number.
-double exciseRate(const Config &config, const Product &product) {
-    const TaxGroup *group = config.taxGroupsMap.find(product.tax_group);
-    return group ? num::parse(group->excise_prc).value_or(0) : 0;
-}
-
-QString cartForConsole(const Config &config) {
+QString cartForConsole(const SaleInProgress &sale) {
     QStringList lines;
-    for (const auto &[code, quantity] : config.cart)
+    for (const auto &[code, quantity] : sale.cart())
         lines.append(code + u'=' + quantity);
     return lines.join(u", ");
 }
 
 } // namespace
 
-DashBoardActivityState::DashBoardActivityState(AppContext &context, const QVariantMap &args, QObject *parent)
+DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBoardArgs &args,
+                                               QObject *parent)
     : ScreenState(context, parent)
-    , m_reload(args.value(dashBoardArgs::reload).toBool())
+    , m_reload(args.reload)
     , m_goods(context.config) {
-    connect(&context.config, &Config::cartChanged, this, &DashBoardActivityState::redraw);
+    connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
 }
 
 int DashBoardActivityState::gridColumns(qreal width) {
@@ -57,7 +50,7 @@ int DashBoardActivityState::gridColumns(qreal width) {
 
 QStringList DashBoardActivityState::categoryNames() const {
     QStringList names;
-    for (const Category &category : context().config.categories)
+    for (const Category &category : context().config.catalogue.categories())
         names.append(category.name);
     return names;
 }
@@ -66,8 +59,10 @@ void DashBoardActivityState::start() {
     if (std::exchange(m_started, true))
         return;
     const Config &config = context().config;
-    const std::optional<QString> grid = config.prefs ? config.prefs->getString(prefKeys::grid) : std::nullopt;
+    const std::optional<QString> grid =
+        config.prefs() ? config.prefs()->getString(prefKeys::grid) : std::nullopt;
     m_gridMode = grid == listModeText ? listModeText : gridModeText;
+    emit modeChanged();
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
     useIndex(currentProductIndex(context().config));
     if (m_reload) {
@@ -81,11 +76,11 @@ void DashBoardActivityState::start() {
 }
 
 void DashBoardActivityState::selectCategory(int index) {
-    if (index == m_currentCategory || index < 0 || index >= context().config.categories.size())
+    if (index == m_currentCategory || index < 0 || index >= context().config.catalogue.categories().size())
         return;
     m_currentCategory = index;
     refilter();
-    emit changed();
+    emit categoriesChanged();
 }
 
 void DashBoardActivityState::setSearchText(const QString &text) {
@@ -93,7 +88,7 @@ void DashBoardActivityState::setSearchText(const QString &text) {
         return;
     m_searchText = text;
     refilter();
-    emit changed();
+    emit searchChanged();
 }
 
 void DashBoardActivityState::clearSearch() {
@@ -123,10 +118,10 @@ void DashBoardActivityState::submitSearch() {
 
 void DashBoardActivityState::toggleGridMode() {
     m_gridMode = isGrid() ? listModeText : gridModeText;
-    Preferences *prefs = context().config.prefs;
+    Preferences *prefs = context().config.prefs();
     if (!prefs || !prefs->setString(prefKeys::grid, m_gridMode))
         qCWarning(lcDashboard) << "The view mode could not be stored";
-    emit changed();
+    emit modeChanged();
 }
 
 void DashBoardActivityState::tapProduct(int row) {
@@ -137,8 +132,7 @@ void DashBoardActivityState::tapProduct(int row) {
 }
 
 void DashBoardActivityState::openCart() {
-    tidyCart(context().config);
-    if (context().config.cart.isEmpty()) {
+    if (context().config.sale.isEmpty()) {
         oneButtonDialog(context().dialogs, this, emptyCartTitle, emptyCartMessage);
         return;
     }
@@ -147,26 +141,18 @@ void DashBoardActivityState::openCart() {
 
 QCoro::Task<> DashBoardActivityState::showCart() {
     const QPointer<DashBoardActivityState> self(this);
-    co_await context().navigator.push(ScreenId::Cart);
+    co_await openScreen<ScreenId::Cart>(context().navigator);
     if (self)
         redraw();
 }
 
 void DashBoardActivityState::addToCart(const Product &product) {
-    Config &config = context().config;
-    const bool weighed = product.is_weight == u"1";
-    if (weighed) {
-        // The weight is asked for next; until it comes the line counts nothing.
-        config.cart.insert(product.code, QStringLiteral("0"));
+    const AddedProduct added = context().config.sale.addProduct(product);
+    if (added.needsWeight) {
         m_editedCode = product.code;
-    } else {
-        const double quantity = num::parse(config.cart.value(product.code)).value_or(0);
-        config.cart.insert(product.code, num::fixed(quantity + 1, 0));
-    }
-    emit config.cartChanged();
-    if (weighed)
         editQuantity();
-    if (exciseRate(config, product) > 0)
+    }
+    if (added.needsExciseLabel)
         showBarcodeScannerDialog(product.code);
     repeatAnimationOnce();
 }
@@ -175,33 +161,30 @@ QCoro::Task<> DashBoardActivityState::editQuantity() {
     AppContext &app = context();
     // The answer belongs to the line that asked, even should the screen be gone by then.
     const QString code = m_editedCode;
-    const Product *product = app.config.products.find(code);
+    const Product *product = app.config.catalogue.product(code);
     const KeyboardParams params{.title = product ? product->name : QString(),
                                 .hint = QStringLiteral("Кількість, ") +
                                         (product ? product->units_name : QString()),
                                 .value = num::fixed(0, weightDecimals),
                                 .isDecimal = true,
                                 .fractionDigits = weightDecimals};
-    const ScreenResult typed = co_await app.navigator.push(ScreenId::Keyboard, params.toArgs());
-    Config &config = app.config;
+    const std::optional<QString> typed = co_await openScreen<ScreenId::Keyboard>(app.navigator, params);
+    SaleInProgress &sale = app.config.sale;
     if (!typed) {
         // Left without a weight: the line goes, with whatever discount and labels it carried.
-        forgetLine(config, code);
-        qCInfo(lcDashboard).noquote() << "cart:" << cartForConsole(config);
-    } else if (config.cart.contains(code)) {
-        config.cart.insert(code, typed->toString());
+        sale.removeLine(code);
+        qCInfo(lcDashboard).noquote() << "cart:" << cartForConsole(sale);
     } else {
-        co_return;
+        sale.setQuantity(code, *typed);
     }
-    emit config.cartChanged();
 }
 
 void DashBoardActivityState::showBarcodeScannerDialog(const QString &code) {
-    auto *entry = new ExciseLabelEntry(context().config, code, this);
+    auto *entry = new ExciseLabelEntry(context().config.sale, code, this);
     connect(entry, &ExciseLabelEntry::finished, this, [this, entry] { exciseEntryFinished(entry); });
     m_exciseEntries.append(entry);
     if (m_exciseEntries.size() == 1)
-        emit changed();
+        emit exciseEntryChanged();
 }
 
 void DashBoardActivityState::exciseEntryFinished(ExciseLabelEntry *entry) {
@@ -209,17 +192,11 @@ void DashBoardActivityState::exciseEntryFinished(ExciseLabelEntry *entry) {
     m_exciseEntries.removeOne(entry);
     entry->deleteLater();
     if (wasOpen)
-        emit changed();
+        emit exciseEntryChanged();
 }
 
 void DashBoardActivityState::repeatAnimationOnce() {
     emit pulse();
-}
-
-void DashBoardActivityState::startPosTerminalLink() {
-    // The standing link to the POS terminal of the user's card payment type starts here, once the
-    // user is loaded, without holding up the rest of the load. The link itself comes with the
-    // card payment screens; until then a till pays cards without it.
 }
 
 QCoro::Task<> DashBoardActivityState::getuserapi() {
@@ -228,7 +205,7 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
     if (!self || !up)
         co_return;
     AppContext &app = context();
-    const std::optional<User> user = co_await app.api.getUser();
+    const std::optional<User> user = co_await loadUser(app.api, app.config);
     if (!self)
         co_return;
     if (!user) {
@@ -236,9 +213,6 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
         co_return;
     }
     qCInfo(lcDashboard).noquote() << "USER response: user" << user->id << "of organisation" << user->orgId;
-    app.config.applyUser(*user);
-    startPosTerminalLink();
-    emit changed();
 }
 
 QCoro::Task<> DashBoardActivityState::getproductsapi() {
@@ -247,19 +221,16 @@ QCoro::Task<> DashBoardActivityState::getproductsapi() {
         co_return;
     setLoading(true);
     AppContext &app = context();
-    std::optional<ProductCatalogue> catalogue = co_await getProductCatalogue(app.api, app.settings);
+    const bool loaded = co_await loadProducts(app.api, app.settings, app.config);
     if (!self)
         co_return;
-    if (!catalogue) {
+    if (!loaded) {
         app.api.showError(app.dialogs, this);
         setLoading(false);
         co_return;
     }
-    // An empty answer is taken for a hiccup of the back office: the goods already shown stay.
-    if (replaceProductCache(app.config, std::move(*catalogue))) {
-        useIndex(app.config.productIndex);
-        redraw();
-    }
+    useIndex(currentProductIndex(app.config));
+    redraw();
     co_await getcategoriesapi();
 }
 
@@ -268,26 +239,18 @@ QCoro::Task<> DashBoardActivityState::getcategoriesapi() {
     if (!co_await catalogueStepOnline())
         co_return;
     AppContext &app = context();
-    QList<Category> &categories = app.config.categories;
     const QString selectedId = selectedCategoryId();
-    categories.clear();
-    std::optional<Categories> answer = co_await getcategories(app.api);
+    co_await loadCategories(app.api, app.config);
     if (!self)
         co_return;
-    categories.append(Category{QString(), allGoodsName});
-    if (answer) {
-        for (Category &category : answer->data) {
-            app.config.categoriesMap.insert(category.id, category);
-            categories.append(std::move(category));
-        }
-    }
     // The page shown stays when its category is still there.
+    const QList<Category> categories = app.config.catalogue.categories();
     m_currentCategory = 0;
     for (qsizetype i = 0; i < categories.size(); ++i)
         if (categories[i].id == selectedId)
             m_currentCategory = int(i);
     refilter();
-    emit changed();
+    emit categoriesChanged();
     co_await getcustomersapi();
 }
 
@@ -296,18 +259,11 @@ QCoro::Task<> DashBoardActivityState::getcustomersapi() {
     if (!co_await catalogueStepOnline())
         co_return;
     AppContext &app = context();
-    std::optional<Customers> customers = co_await getCustomers(app.api);
+    const bool loaded = co_await loadCustomers(app.api, app.config);
     if (!self)
         co_return;
-    if (!customers) {
+    if (!loaded)
         app.api.showError(app.dialogs, this);
-        setLoading(false);
-        co_return;
-    }
-    for (Customer &customer : customers->data) {
-        const QString id = customer.id;
-        app.config.customers.insert(id, std::move(customer));
-    }
     setLoading(false);
 }
 
@@ -331,7 +287,7 @@ QCoro::Task<bool> DashBoardActivityState::online() {
 
 void DashBoardActivityState::setLoading(bool loading) {
     m_loading = loading;
-    emit changed();
+    emit loadingChanged();
 }
 
 void DashBoardActivityState::useIndex(std::shared_ptr<const CatalogueIndex> index) {
@@ -343,20 +299,15 @@ void DashBoardActivityState::refilter() {
 }
 
 QString DashBoardActivityState::selectedCategoryId() const {
-    const QList<Category> &categories = context().config.categories;
+    const QList<Category> categories = context().config.catalogue.categories();
     return m_currentCategory < categories.size() ? categories[m_currentCategory].id : QString();
 }
 
 void DashBoardActivityState::redraw() {
-    // Dropping the lines of goods that left the catalogue announces a cart change of its own.
-    if (std::exchange(m_redrawing, true))
-        return;
-    Config &config = context().config;
-    const double subtotal = calculateTotal(config);
-    m_cartEmpty = config.cart.isEmpty();
-    m_cartText = m_cartEmpty ? emptyCartText() : num::fixed(subtotal, 2) + u' ' + config.currencyLabel;
-    m_redrawing = false;
-    emit changed();
+    const SaleInProgress &sale = context().config.sale;
+    m_cartEmpty = sale.isEmpty();
+    m_cartText = m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
+    emit cartChanged();
 }
 
 } // namespace tovira

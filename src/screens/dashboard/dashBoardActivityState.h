@@ -2,6 +2,7 @@
 #include "catalogueIndex.h"
 #include "exciseLabelEntry.h"
 #include "productRowsModel.h"
+#include "screenArgs.h"
 #include "screenState.h"
 
 #include <QCoroTask>
@@ -16,15 +17,8 @@ namespace tovira {
 
 struct Product;
 
-// What the dashboard opens:
-//  - the keypad (ScreenId::Keyboard) with KeyboardParams for the weight of a weighed product; it
-//    answers the typed QString, or nothing after back;
-//  - the cart (ScreenId::Cart), without args; whatever it answers, the dashboard redraws.
-// Its own args: {"reload": bool}, load the user and the catalogue when it starts.
-namespace dashBoardArgs {
-inline const QString reload = QStringLiteral("reload");
-} // namespace dashBoardArgs
-
+// The dashboard opens the keypad for the weight of a weighed product, and the cart; whatever the
+// cart answers, it redraws.
 // The cashier's home screen: loads the signed-in user and the catalogue into the shared state and
 // shows the goods by category, in a grid of tiles or a list, with a search over name, code and
 // barcode. A tap puts the product into the cart; the cart button shows the subtotal and opens the
@@ -34,22 +28,22 @@ class DashBoardActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screen states are made by the navigator")
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString gridMode READ gridMode NOTIFY changed)
-    Q_PROPERTY(bool isGrid READ isGrid NOTIFY changed)
-    Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY changed)
-    Q_PROPERTY(int currentCategory READ currentCategory NOTIFY changed)
-    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
-    Q_PROPERTY(bool showsTabs READ showsTabs NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString gridMode READ gridMode NOTIFY modeChanged)
+    Q_PROPERTY(bool isGrid READ isGrid NOTIFY modeChanged)
+    Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
+    Q_PROPERTY(int currentCategory READ currentCategory NOTIFY categoriesChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
+    Q_PROPERTY(bool showsTabs READ showsTabs NOTIFY searchChanged)
     Q_PROPERTY(QAbstractItemModel *goods READ goods CONSTANT)
-    Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY changed)
-    Q_PROPERTY(QString cartText READ cartText NOTIFY changed)
-    Q_PROPERTY(tovira::ExciseLabelEntry *exciseEntry READ exciseEntry NOTIFY changed)
+    Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY cartChanged)
+    Q_PROPERTY(QString cartText READ cartText NOTIFY cartChanged)
+    Q_PROPERTY(tovira::ExciseLabelEntry *exciseEntry READ exciseEntry NOTIFY exciseEntryChanged)
 public:
     // Goods that weigh are sold in thousandths of their unit.
     static constexpr int weightDecimals = 3;
 
-    DashBoardActivityState(AppContext &context, const QVariantMap &args, QObject *parent = nullptr);
+    DashBoardActivityState(AppContext &context, const DashBoardArgs &args, QObject *parent = nullptr);
 
     bool loading() const { return m_loading; }
     // "0" list, "1" grid.
@@ -110,6 +104,14 @@ public:
 signals:
     // Play the cart button's pulse once: its text grows and shrinks back.
     void pulse();
+    // Each group of properties redraws on its own, so a keystroke in the search does not
+    // re-evaluate the tabs or the cart button.
+    void loadingChanged();
+    void modeChanged();
+    void categoriesChanged();
+    void searchChanged();
+    void cartChanged();
+    void exciseEntryChanged();
 
 private:
     static QString emptyCartText() { return QStringLiteral("0.00"); }
@@ -121,9 +123,6 @@ private:
     void showBarcodeScannerDialog(const QString &code);
     void exciseEntryFinished(ExciseLabelEntry *entry);
     void repeatAnimationOnce();
-    // Links the till to the POS terminal of the user's card payment type. The terminal link itself
-    // is not part of this screen yet; this is the one place that will start it once the user is in.
-    void startPosTerminalLink();
 
     // Whether the network is up; says "Помилка мережі" when it is not.
     QCoro::Task<bool> online();
@@ -134,13 +133,12 @@ private:
     void useIndex(std::shared_ptr<const CatalogueIndex> index);
     void refilter();
     QString selectedCategoryId() const;
-    // Takes the cart figures again (dropping lines of goods that left the catalogue) and redraws.
+    // Takes the cart figures again and redraws.
     void redraw();
 
     const bool m_reload;
     bool m_started = false;
     bool m_loading = true;
-    bool m_redrawing = false;
     QString m_gridMode = QStringLiteral("0");
     int m_currentCategory = 0;
     QString m_searchText;

@@ -1,12 +1,12 @@
 #include "exciseLabelEntry.h"
-#include "config.h"
 #include "keyboardLayout.h"
+#include "saleInProgress.h"
 
 namespace tovira {
 
-ExciseLabelEntry::ExciseLabelEntry(Config &config, const QString &code, QObject *parent)
+ExciseLabelEntry::ExciseLabelEntry(SaleInProgress &sale, const QString &code, QObject *parent)
     : QObject(parent)
-    , m_config(config)
+    , m_sale(sale)
     , m_code(code) {}
 
 void ExciseLabelEntry::setText(const QString &typed) {
@@ -21,7 +21,7 @@ void ExciseLabelEntry::submit() {
     if (m_over)
         return;
     if (!m_text.isEmpty())
-        m_config.exciseLabels[m_code].append(m_text);
+        m_sale.addExciseLabel(m_code, m_text);
     finish();
 }
 

@@ -5,7 +5,7 @@
 
 namespace tovira {
 
-class Config;
+class SaleInProgress;
 
 // The excise label dialog of one tapped unit: the label read by the scanner into its one field.
 // A scanner types through the active keyboard layout, so every change of the field is put back
@@ -18,7 +18,7 @@ class ExciseLabelEntry : public QObject {
     Q_PROPERTY(QString code READ code CONSTANT)
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
 public:
-    ExciseLabelEntry(Config &config, const QString &code, QObject *parent = nullptr);
+    ExciseLabelEntry(SaleInProgress &sale, const QString &code, QObject *parent = nullptr);
 
     QString code() const { return m_code; }
     QString text() const { return m_text; }
@@ -39,7 +39,7 @@ signals:
 private:
     void finish();
 
-    Config &m_config;
+    SaleInProgress &m_sale;
     const QString m_code;
     QString m_text;
     bool m_over = false;

@@ -11,14 +11,6 @@ namespace tovira {
 
 namespace {
 
-namespace argKey {
-const QString title = QStringLiteral("title");
-const QString hint = QStringLiteral("hint");
-const QString value = QStringLiteral("value");
-const QString isDecimal = QStringLiteral("isDecimal");
-const QString fractionDigits = QStringLiteral("fractionDigits");
-} // namespace argKey
-
 // Digits from the first non-zero one on: "0.012" has 2, "120" has 3.
 int significantDigits(QStringView text) {
     int count = 0;
@@ -34,27 +26,13 @@ double powerOfTen(int exponent) {
 
 } // namespace
 
-QVariantMap KeyboardParams::toArgs() const {
-    return {{argKey::title, title},
-            {argKey::hint, hint},
-            {argKey::value, value},
-            {argKey::isDecimal, isDecimal},
-            {argKey::fractionDigits, fractionDigits}};
-}
-
-KeyboardParams KeyboardParams::fromArgs(const QVariantMap &args) {
-    return {.title = args.value(argKey::title).toString(),
-            .hint = args.value(argKey::hint).toString(),
-            .value = args.value(argKey::value).toString(),
-            .isDecimal = args.value(argKey::isDecimal).toBool(),
-            .fractionDigits =
-                std::clamp(args.value(argKey::fractionDigits).toInt(), 0, KeyboardActivityState::maxDigits)};
-}
-
-KeyboardActivityState::KeyboardActivityState(AppContext &context, const QVariantMap &args, QObject *parent)
+KeyboardActivityState::KeyboardActivityState(AppContext &context, const KeyboardParams &params,
+                                             QObject *parent)
     : ScreenState(context, parent)
-    , m_params(KeyboardParams::fromArgs(args))
-    , m_value(m_params.value) {}
+    , m_params(params)
+    , m_value(m_params.value) {
+    m_params.fractionDigits = std::clamp(m_params.fractionDigits, 0, maxDigits);
+}
 
 bool KeyboardActivityState::canConfirm() const {
     const std::optional<double> number = num::parse(m_value);

@@ -1,37 +1,12 @@
 #pragma once
+#include "screenArgs.h"
 #include "screenState.h"
 
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace tovira {
-
-// What a caller opens the keypad with. Build the navigator args with toArgs() rather than by hand:
-//     const ScreenResult typed = co_await navigator.push(ScreenId::Keyboard,
-//         KeyboardParams{.title = product.name, .hint = "Кількість, кг", .value = "0.000",
-//                        .isDecimal = true, .fractionDigits = 3}.toArgs());
-// The answer is the confirmed text as a QString (e.g. "0.350" or "12"), or nothing after back.
-//
-// Arg keys, for callers that fill the map themselves:
-//     "title"          QString  the screen title (product name, payment type's label)
-//     "hint"           QString  grey line under the value ("Кількість, кг", "Кількість", "Сума оплати")
-//     "value"          QString  starting text, shown unchanged until the first key; any text
-//     "isDecimal"      bool     true: digits shift in from the right with fractionDigits decimals;
-//                               false (also when missing): a whole number
-//     "fractionDigits" int      digits after the point in decimal mode (3 for weight, 2 for money);
-//                               kept within 0..maxDigits
-struct KeyboardParams {
-    QString title;
-    QString hint;
-    QString value;
-    bool isDecimal = false;
-    int fractionDigits = 0;
-
-    QVariantMap toArgs() const;
-    static KeyboardParams fromArgs(const QVariantMap &args);
-};
 
 // The numeric keypad: the cashier types one positive number with the finger, on a till with no
 // decimal-point key. In decimal mode digits shift in from the right as on a cash register
@@ -54,7 +29,7 @@ public:
     // up to 15 digits exactly, so the figure on screen is the figure the caller reads back.
     static constexpr int maxDigits = 15;
 
-    KeyboardActivityState(AppContext &context, const QVariantMap &args, QObject *parent = nullptr);
+    KeyboardActivityState(AppContext &context, const KeyboardParams &params, QObject *parent = nullptr);
 
     QString title() const { return m_params.title; }
     QString hint() const { return m_params.hint; }

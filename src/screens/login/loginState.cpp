@@ -1,6 +1,7 @@
 #include "loginState.h"
 #include "brandFont.h"
 #include "config.h"
+#include "screenArgs.h"
 #include "navigator.h"
 #include "outsideLinks.h"
 #include "settings.h"
@@ -82,13 +83,13 @@ QCoro::Task<> LoginState::signIn(Account account) {
         co_return;
     }
     // Start-up goes on to this screen even when the store could not be opened; signing in needs it.
-    if (!app.config.prefs) {
+    if (!app.config.prefs()) {
         qWarning() << "Signing in without a preferences store is not possible";
         fail(flag, signInErrorTitle, QStringLiteral("Сховище налаштувань недоступне"));
         co_return;
     }
 
-    const QString result = co_await app.api.login(*app.config.prefs, email, password);
+    const QString result = co_await app.api.login(*app.config.prefs(), email, password);
     if (!self)
         co_return;
     if (result != signedInResult) {
@@ -96,7 +97,7 @@ QCoro::Task<> LoginState::signIn(Account account) {
         co_return;
     }
     finish(flag, true);
-    app.navigator.replaceAll(ScreenId::DashBoard, {{QStringLiteral("reload"), true}});
+    replaceAllScreens<ScreenId::DashBoard>(app.navigator, {.reload = true});
 }
 
 void LoginState::setProgress(ProgressFlag flag) {

@@ -1,6 +1,7 @@
 #include "myHomePageState.h"
 #include "config.h"
 #include "navigator.h"
+#include "screenArgs.h"
 #include "preferences.h"
 #include "toviraApi.h"
 
@@ -23,7 +24,7 @@ QString describeAuthKey(const std::optional<QString> &key) {
 } // namespace
 
 QCoro::Task<bool> initSharedPreference(Config &config, Preferences *store) {
-    config.prefs = store;
+    config.setPrefs(store);
     co_return store != nullptr;
 }
 
@@ -44,18 +45,18 @@ QCoro::Task<> MyHomePageState::route() {
         co_return;
     if (!opened) {
         qWarning() << "The preferences store could not be opened; nothing is restored";
-        app.navigator.replaceAll(ScreenId::Login);
+        replaceAllScreens<ScreenId::Login>(app.navigator);
         co_return;
     }
-    const Preferences &prefs = *app.config.prefs;
+    const Preferences &prefs = *app.config.prefs();
     app.api.authKey = prefs.getString(prefKeys::authKey);
     qInfo().noquote() << "authKey:" << describeAuthKey(app.api.authKey);
 
     const QString username = prefs.getString(prefKeys::username).value_or(QString());
     if (username.isEmpty())
-        app.navigator.replaceAll(ScreenId::Login);
+        replaceAllScreens<ScreenId::Login>(app.navigator);
     else
-        app.navigator.replaceAll(ScreenId::DashBoard, {{QStringLiteral("reload"), true}});
+        replaceAllScreens<ScreenId::DashBoard>(app.navigator, {.reload = true});
 }
 
 } // namespace tovira

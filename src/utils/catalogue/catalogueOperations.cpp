@@ -109,10 +109,10 @@ QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api,
 bool replaceProductCache(Config &config, ProductCatalogue &&fresh) {
     if (fresh.products.isEmpty())
         return false;
-    auto previous = std::make_unique<ProductCache>(std::move(config.products));
-    config.products = std::move(fresh.products);
-    config.productIndex =
-        fresh.index ? std::move(fresh.index) : std::make_shared<const CatalogueIndex>(config.products);
+    CatalogueCache &cache = config.catalogue;
+    auto previous = std::make_unique<ProductCache>(cache.replaceProducts(std::move(fresh.products)));
+    cache.setProductIndex(fresh.index ? std::move(fresh.index)
+                                      : std::make_shared<const CatalogueIndex>(cache.products()));
     // Texts of the old goods still held elsewhere (a code in the cart) are reference counted and
     // stay valid; nothing else refers to the old cache's records. The future is not waited for.
     [[maybe_unused]] const QFuture<void> released =
@@ -121,9 +121,10 @@ bool replaceProductCache(Config &config, ProductCatalogue &&fresh) {
 }
 
 std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config) {
-    if (!config.productIndex || config.productIndex->size() != config.products.size())
-        config.productIndex = std::make_shared<const CatalogueIndex>(config.products);
-    return config.productIndex;
+    CatalogueCache &cache = config.catalogue;
+    if (!cache.productIndex() || cache.productIndexGeneration() != cache.generation())
+        cache.setProductIndex(std::make_shared<const CatalogueIndex>(cache.products()));
+    return cache.productIndex();
 }
 
 QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api) {

@@ -44,7 +44,7 @@ QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api,
 bool replaceProductCache(Config &config, ProductCatalogue &&fresh);
 
 // The shared search index over the product cache: the one loaded with it, or, when the cache has
-// been filled or changed some other way since (the counts differ), one built now and kept.
+// been written since (its generation moved on), one built now and kept.
 std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config);
 
 // The categories of "catalog/categories".

@@ -30,7 +30,7 @@ ProductRowsModel::ProductRowsModel(const Config &config, QObject *parent)
     : QAbstractListModel(parent)
     , m_config(config) {
     // The cart's quantities are drawn on the rows: any change of the cart redraws that role.
-    connect(&config, &Config::cartChanged, this, [this] {
+    connect(&config.sale, &SaleInProgress::changed, this, [this] {
         if (!m_rows.empty())
             emit dataChanged(index(0), index(count() - 1), {CartTextRole});
     });
@@ -51,7 +51,7 @@ void ProductRowsModel::refilter() {
     const int before = count();
     beginResetModel();
     if (m_index)
-        m_rows = m_index->filter(m_config.products, m_categoryId, m_searchText);
+        m_rows = m_index->filter(m_config.catalogue.products(), m_categoryId, m_searchText);
     else
         m_rows.clear();
     endResetModel();
@@ -62,7 +62,7 @@ void ProductRowsModel::refilter() {
 const Product *ProductRowsModel::productAt(int row) const {
     if (row < 0 || row >= count())
         return nullptr;
-    return m_config.products.find(m_index->code(m_rows[std::size_t(row)]));
+    return m_config.catalogue.products().find(m_index->code(m_rows[std::size_t(row)]));
 }
 
 int ProductRowsModel::rowCount(const QModelIndex &parent) const {
@@ -103,11 +103,11 @@ QString ProductRowsModel::priceText(const Product &product) const {
     const QString &price = product.priceRetailUAH;
     if (price.isEmpty() || price == u"-1")
         return QString();
-    return price + u' ' + m_config.currencyLabel;
+    return price + u' ' + SaleInProgress::currencyLabel;
 }
 
 QString ProductRowsModel::cartText(const Product &product) const {
-    const QString *quantity = m_config.cart.find(product.code);
+    const QString *quantity = m_config.sale.cart().find(product.code);
     return quantity ? *quantity + QStringLiteral(" X ") : QString();
 }
 

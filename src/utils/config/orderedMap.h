@@ -256,6 +256,14 @@ public:
         return result;
     }
 
+    QList<V> values() const {
+        QList<V> result;
+        result.reserve(size());
+        for (const auto &entry : *this)
+            result.append(entry.second);
+        return result;
+    }
+
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     // Makes room for `count` keys in the index; entry blocks are still added as they fill.

@@ -25,8 +25,8 @@ void fillCart(Config &config, std::initializer_list<Good> goods) {
         product.units_name = QString::fromUtf8(good.unit);
         product.is_weight =
             product.units_name == QStringLiteral("кг") ? QStringLiteral("1") : QStringLiteral("0");
-        config.products.insert(product.code, product);
-        config.cart.insert(product.code, QString::fromUtf8(good.quantity));
+        config.catalogue.putProduct(product);
+        config.sale.putLine(product.code, QString::fromUtf8(good.quantity));
     }
 }
 
@@ -46,7 +46,8 @@ static const TourEntries entries{
          CartActivityState *cart = showCart(stage);
          if (!cart)
              return;
-         stage.app.navigator.answers.append(ScreenResult(QVariantList{true, QStringLiteral("10")}));
+         stage.app.navigator.answers.append(
+             ScreenResult(QVariant::fromValue(DiscountAnswer{.entry = {true, QStringLiteral("10")}, .removed = false})));
          cart->addDiscount();
      }},
     {"cart-empty", [](TourStage &stage) { showCart(stage); }},
@@ -56,11 +57,9 @@ static const TourEntries entries{
          Config &config = stage.app.config;
          fillCart(config, {{"1056", "Горілка «Хортиця» Класична 0,5 л", "189.00", "2", "шт"},
                            {"1049", "Кока-Кола 1 л", "37.90", "1", "шт"}});
-         config.exciseLabels.insert("1056", {"AAAB0012345", "AAAB0012346"});
-         config.isRefund = true;
-         config.refundFrom = "7f3c2a10-5b8e-4d21-9c47-2e0a6b1d9f83";
-         config.refundFromFiscal = "3000123456";
-         config.refundFromRnn = "412345678901";
+         config.sale.addExciseLabel("1056", "AAAB0012345");
+         config.sale.addExciseLabel("1056", "AAAB0012346");
+         config.sale.startRefund({"7f3c2a10-5b8e-4d21-9c47-2e0a6b1d9f83", "3000123456", "412345678901"});
          CartActivityState *cart = showCart(stage);
          if (!cart)
              return;
@@ -69,18 +68,20 @@ static const TourEntries entries{
          cart->addCustomer();
      }},
     {"discount-check-percent",
-     [](TourStage &stage) { stage.show(ScreenId::AddDiscount, AddDiscountActivityState::args(true, "")); }},
+     [](TourStage &stage) {
+         stage.show(ScreenId::AddDiscount, QVariant::fromValue(DiscountArgs{{true, ""}, QString()}));
+     }},
     // Opened on percent, 50 typed, then toggled to an amount.
     {"discount-check-amount",
      [](TourStage &stage) {
          auto *screen = qobject_cast<AddDiscountActivityState *>(
-             stage.show(ScreenId::AddDiscount, AddDiscountActivityState::args(true, "50")));
+             stage.show(ScreenId::AddDiscount, QVariant::fromValue(DiscountArgs{{true, "50"}, QString()})));
          if (screen)
              screen->togglePercent();
      }},
     {"discount-line",
      [](TourStage &stage) {
-         stage.show(ScreenId::AddProductDiscount, AddProductDiscountActivityState::args("1025", true, "15"));
+         stage.show(ScreenId::AddProductDiscount, QVariant::fromValue(DiscountArgs{{true, "15"}, "1025"}));
      }},
 };
 

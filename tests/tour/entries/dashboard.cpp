@@ -1,5 +1,5 @@
 #include "backOfficeServer.h"
-#include "catalogueOperations.h"
+#include "catalogueLoader.h"
 #include "config.h"
 #include "dashBoardActivityState.h"
 #include "exciseLabelEntry.h"
@@ -36,24 +36,13 @@ bool loadDemoShop(Config &config) {
     MemoryPreferences preferences;
     if (QCoro::waitFor(api.login(preferences, settings.demoEmail, settings.demoPassword)) != u"1")
         return false;
-    const std::optional<User> user = QCoro::waitFor(api.getUser());
-    std::optional<ProductCatalogue> catalogue = QCoro::waitFor(getProductCatalogue(api, settings));
-    const std::optional<Categories> categories = QCoro::waitFor(getcategories(api));
-    if (!user || !catalogue || !categories)
-        return false;
-    config.applyUser(*user);
-    replaceProductCache(config, std::move(*catalogue));
-    config.categories.append(Category{QString(), QStringLiteral("Всі")});
-    for (const Category &category : categories->data) {
-        config.categories.append(category);
-        config.categoriesMap.insert(category.id, category);
-    }
-    return true;
+    return QCoro::waitFor(loadUser(api, config)) && QCoro::waitFor(loadProducts(api, settings, config)) &&
+           QCoro::waitFor(loadCategories(api, config));
 }
 
 // The code of the demo shop's product of that name.
 QString codeOf(const Config &config, const QString &name) {
-    for (const auto &[code, product] : config.products)
+    for (const auto &[code, product] : config.catalogue.products())
         if (product.name == name)
             return code;
     return QString();
@@ -62,13 +51,13 @@ QString codeOf(const Config &config, const QString &name) {
 // The dashboard over the demo shop, as opened after a finished sale: the caches as they are.
 DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPreference = QString()) {
     AppFixture &app = stage.app;
-    app.config.prefs = &app.preferences;
+    app.config.setPrefs(&app.preferences);
     if (!gridPreference.isNull())
         app.preferences.values.insert(prefKeys::grid, gridPreference);
-    if (app.config.products.isEmpty() && !loadDemoShop(app.config))
+    if (app.config.catalogue.products().isEmpty() && !loadDemoShop(app.config))
         qWarning("the demo shop did not load");
     return qobject_cast<DashBoardActivityState *>(
-        stage.show(ScreenId::DashBoard, {{dashBoardArgs::reload, false}}));
+        stage.show(ScreenId::DashBoard, QVariant::fromValue(DashBoardArgs{.reload = false})));
 }
 
 } // namespace
@@ -79,9 +68,9 @@ static const TourEntries entries{
      [](TourStage &stage) {
          Config &config = stage.app.config;
          loadDemoShop(config);
-         config.cart.insert(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")),
-                            QStringLiteral("2"));
-         config.cart.insert(codeOf(config, QStringLiteral("Яблука Гала")), QStringLiteral("0.350"));
+         config.sale.putLine(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")),
+                             QStringLiteral("2"));
+         config.sale.putLine(codeOf(config, QStringLiteral("Яблука Гала")), QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
      }},
     {"dashboard-search",

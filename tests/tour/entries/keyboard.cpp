@@ -6,7 +6,7 @@ namespace tovira {
 namespace {
 
 KeyboardActivityState *showKeypad(TourStage &stage, const KeyboardParams &params) {
-    return qobject_cast<KeyboardActivityState *>(stage.show(ScreenId::Keyboard, params.toArgs()));
+    return qobject_cast<KeyboardActivityState *>(stage.show(ScreenId::Keyboard, QVariant::fromValue(params)));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "saleMap.h"
 
-#include "cartDiscounts.h"
 #include "config.h"
 #include "jsonText.h"
 #include "numberText.h"
@@ -22,7 +21,7 @@ void putText(boost::json::object &line, boost::json::string_view key, const QStr
 
 // The labels scanned for the line, or null when it has none.
 boost::json::value exciseLabelsOf(const Config &config, const QString &code) {
-    const QStringList *labels = config.exciseLabels.find(code);
+    const QStringList *labels = config.sale.exciseLabels().find(code);
     if (!labels)
         return nullptr;
     boost::json::array array;
@@ -33,7 +32,7 @@ boost::json::value exciseLabelsOf(const Config &config, const QString &code) {
 
 // "0" when the line has no discount entry at all; a present entry, also 0, in shortest text.
 QString discountSumOf(const Config &config, const QString &code) {
-    const double *discount = config.productDiscount.find(code);
+    const double *discount = config.sale.productDiscount().find(code);
     return discount ? num::shortest(*discount) : QStringLiteral("0");
 }
 
@@ -41,7 +40,7 @@ QString discountSumOf(const Config &config, const QString &code) {
 boost::json::object saleLine(const Config &config, const QString &code, const QString &quantity,
                              const Product &product) {
     boost::json::object line;
-    putText(line, "store_u_id", config.orgId);
+    putText(line, "store_u_id", config.session.orgId());
     putText(line, "product_u_id", code);
     putText(line, "category_u_id", product.categoryId);
     putText(line, "name", product.name);
@@ -71,15 +70,14 @@ QString totalText(const CheckoutFigures &figures) {
 
 QString saleProductLines(const Config &config) {
     boost::json::array lines;
-    for (const auto &[code, quantity] : config.cart)
-        if (const Product *product = config.products.find(code))
+    for (const auto &[code, quantity] : config.sale.cart())
+        if (const Product *product = config.catalogue.product(code))
             lines.emplace_back(saleLine(config, code, quantity, *product));
     return QString::fromStdString(json::write(lines, json::KeyOrder::AsStored));
 }
 
-SaleMap buildSaleMap(Config &config, CartDiscounts &discounts, const QString &comment) {
-    // Taken first: it drops the lines whose product has left the catalogue.
-    const CheckoutFigures figures = discounts.checkoutFigures();
+SaleMap buildSaleMap(const Config &config, const QString &comment) {
+    const CheckoutFigures figures = config.sale.checkoutFigures();
     SaleMap sale;
     sale.insert(QStringLiteral("subtotal"), num::shortest(figures.subtotal));
     sale.insert(QStringLiteral("discount"), num::shortest(figures.discount));
@@ -87,7 +85,7 @@ SaleMap buildSaleMap(Config &config, CartDiscounts &discounts, const QString &co
     sale.insert(QStringLiteral("products"), saleProductLines(config));
     sale.insert(QStringLiteral("comment"), comment);
     sale.insert(QStringLiteral("client_id"),
-                config.selectedCustomer ? config.selectedCustomer->id : QString());
+                config.sale.selectedCustomer() ? config.sale.selectedCustomer()->id : QString());
     return sale;
 }
 
