@@ -15,6 +15,9 @@ set(TOVIRA_TERMINAL_PORT "2000" CACHE STRING "POS terminal port")
 set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
 set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
+# Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.
+set(TOVIRA_PRINTER "" CACHE STRING "Receipt printer")
+set(TOVIRA_PRINTER_PROFILE "epson-80" CACHE STRING "Receipt printer profile (paper width, code page)")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/toviraSettings.h.in
                ${CMAKE_BINARY_DIR}/generated/toviraSettings.h @ONLY)

@@ -23,6 +23,8 @@ struct Settings {
     int bridgePort = 0;
     int stockTimeoutMs = 0;
     int requestTimeoutMs = 0;
+    QString printer; // empty: no receipt printer
+    QString printerProfile;
 
     static Settings compiledDefaults();
     // Defaults with the settings file (if any) applied.
