@@ -61,24 +61,29 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString qr = " >[QR code, model 2, module 5, level M: https://cabinet.example/c/9]";
         QTest::newRow("58 mm, Windows-1251")
-            << "epson-58"
-            << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |", " |Еквайр: ґудзик їжак єнот        |",
-                           "*|СУМА:                      45.00|", qr,
-                           " |                                |", " >[cut]"};
+            << "epson-58" << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
+                                         " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
+                                         "*|СУМА:                      45.00|",
+                                         qr,
+                                         " |                                |",
+                                         " >[cut]"};
         // The POS-58 firmware has no QR command: the code arrives as a picture, 37 modules of 5 dots.
         QTest::newRow("58 mm, no native QR")
-            << "generic-58"
-            << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |", " |Еквайр: ґудзик їжак єнот        |",
-                           "*|СУМА:                      45.00|", " >[raster image 192 x 185 dots]",
-                           " |                                |", " >[cut]"};
+            << "generic-58" << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
+                                           " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
+                                           "*|СУМА:                      45.00|",
+                                           " >[raster image 192 x 185 dots]",
+                                           " |                                |",
+                                           " >[cut]"};
         const QString blank(48, QLatin1Char(' '));
-        QTest::newRow("80 mm, CP1125") << "epson-80-cp1125"
-                                       << QStringList{" |             Касовий чек ПОВЕРНЕННЯ             |",
-                                                      " |Еквайр: ґудзик їжак єнот                        |",
-                                                      "*|СУМА:                                      45.00|",
-                                                      qr,
-                                                      " |" + blank + "|",
-                                                      " >[cut]"};
+        QTest::newRow("80 mm, CP1125")
+            << "epson-80-cp1125"
+            << QStringList{" |             Касовий чек ПОВЕРНЕННЯ             |",
+                           " |Еквайр: Ґґ Її Єє Іі" + QString(29, QLatin1Char(' ')) + "|",
+                           "*|СУМА:                                      45.00|",
+                           qr,
+                           " |" + blank + "|",
+                           " >[cut]"};
     }
     void showsTheReceiptItWasSent() {
         QFETCH(QString, profile);
@@ -92,7 +97,7 @@ private slots:
         QVERIFY(ok(printer->beginTransaction()));
         QVERIFY(ok(printer->setAlignment(PrintAlignment::Centre)));
         QVERIFY(ok(printer->printText(QStringLiteral("Касовий чек ПОВЕРНЕННЯ"))));
-        QVERIFY(ok(printer->printText(QStringLiteral("Еквайр: ґудзик їжак єнот"))));
+        QVERIFY(ok(printer->printText(QStringLiteral("Еквайр: Ґґ Її Єє Іі"))));
         QVERIFY(ok(printer->boldOn()));
         QVERIFY(ok(printer->printRow({{QStringLiteral("СУМА:"), 20, PrintAlignment::Left},
                                       {QStringLiteral("45.00"), 10, PrintAlignment::Right}})));
