@@ -28,6 +28,7 @@ public:
     bool serve(TerminalClient *link);
     bool isListening() const { return m_tcp.isListening(); }
     quint16 serverPort() const { return m_tcp.serverPort(); }
+    QHostAddress serverAddress() const { return m_tcp.serverAddress(); }
     TerminalClient *link() const { return m_link; }
 
 private:
