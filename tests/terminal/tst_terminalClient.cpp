@@ -214,19 +214,23 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("description");
         QTest::newRow("not JSON") << QByteArray("OK APPROVED")
-                                  << "⚠️ Помилка отримання даних: відповідь терміналу не є "
+                                  << "⚠️ Помилка отримання даних: відповідь терміналу не "
+                                     "є "
                                      "об'єктом "
                                      "JSON";
         QTest::newRow("an array") << QByteArray(R"([{"params":{}}])")
-                                  << "⚠️ Помилка отримання даних: відповідь терміналу не є "
+                                  << "⚠️ Помилка отримання даних: відповідь терміналу не "
+                                     "є "
                                      "об'єктом "
                                      "JSON";
         QTest::newRow("no params") << QByteArray(R"({"method":"Purchase","error":false})")
-                                   << "⚠️ Помилка отримання даних: у відповіді терміналу "
+                                   << "⚠️ Помилка отримання даних: у відповіді "
+                                      "терміналу "
                                       "немає "
                                       "\"params\"";
         QTest::newRow("params not an object") << QByteArray(R"({"error":true,"params":"1004"})")
-                                              << "⚠️ Помилка отримання даних: у відповіді терміналу "
+                                              << "⚠️ Помилка отримання даних: у відповіді "
+                                                 "терміналу "
                                                  "немає "
                                                  "\"params\"";
     }
