@@ -75,6 +75,15 @@ std::size_t purchasesBooked(TerminalClient &control) {
     return purchases && purchases->is_array() ? purchases->get_array().size() : 999;
 }
 
+// The acquirer members of an approval that the till copies into its card payment.
+constexpr std::pair<const char *, const char *> acquirerFormats[] = {
+    {"rrn", "^\\d{12}$"},
+    {"pan", "^\\d{6}\\*{6}\\d{4}$"},
+    {"approvalCode", "^\\d{6}$"},
+    {"date", "^\\d\\d\\.\\d\\d\\.\\d{4}$"},
+    {"time", "^\\d\\d:\\d\\d:\\d\\d$"},
+};
+
 void setMode(TerminalClient &control, boost::json::object params) {
     const boost::json::object answer =
         ask(control, {{"method", "Simulator.mode"}, {"params", std::move(params)}});
@@ -97,19 +106,9 @@ private slots:
         QCOMPARE(param(purchase, "bankAcquirer"), QStringLiteral("ПриватБанк"));
         QCOMPARE(param(purchase, "terminalId"), QStringLiteral("S1A00001"));
         QCOMPARE(param(purchase, "receipt"), QString());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{12}$")).match(param(purchase, "rrn")).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{6}\\*{6}\\d{4}$"))
-                    .match(param(purchase, "pan"))
-                    .hasMatch());
-        QVERIFY(
-            QRegularExpression(QStringLiteral("^\\d{6}$")).match(param(purchase, "approvalCode")).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"))
-                    .match(param(purchase, "date"))
-                    .hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
-                    .match(param(purchase, "time"))
-                    .hasMatch());
         QVERIFY(!param(purchase, "paymentSystem").isEmpty());
+        for (const auto &[key, pattern] : acquirerFormats)
+            QVERIFY2(QRegularExpression(QLatin1String(pattern)).match(param(purchase, key)).hasMatch(), key);
         const QString rrn = param(purchase, "rrn");
 
         const boost::json::object refund =
@@ -171,19 +170,18 @@ private slots:
         QTest::addColumn<bool>("charge");
         QTest::addColumn<QString>("description");
         QTest::addColumn<int>("booked");
-        QTest::newRow("busy") << "busy" << false
-                              << "⚠️ Пристрій зайнято. Cпробуйте пізніше"
-                              << 0;
-        QTest::newRow("silent") << "silent" << false << "❌ Тайм-аут: Відсутня відповідь від терміналу" << 0;
-        QTest::newRow("silent, charged")
-            << "silent" << true << "❌ Тайм-аут: Відсутня відповідь від терміналу" << 1;
-        QTest::newRow("closes mid-answer")
-            << "close" << false << QStringLiteral("❌ З'єднання з терміналом закрите без відповіді") << 0;
-        QTest::newRow("not JSON") << "garbage" << false
-                                  << "⚠️ Помилка отримання даних: відповідь терміналу не є об'єктом "
-                                     "JSON"
-                                  << 0;
-        QTest::newRow("split, approved") << "split" << false << "" << 1;
+        const QString busy =
+            QStringLiteral("⚠️ Пристрій зайнято. Cпробуйте пізніше");
+        const QString timeout = QStringLiteral("❌ Тайм-аут: Відсутня відповідь від терміналу");
+        const QString closed = QStringLiteral("❌ З'єднання з терміналом закрите без відповіді");
+        const QString notJson = QStringLiteral("⚠️ Помилка отримання даних: ") +
+                                QStringLiteral("відповідь терміналу не є об'єктом JSON");
+        QTest::newRow("busy") << "busy" << false << busy << 0;
+        QTest::newRow("silent") << "silent" << false << timeout << 0;
+        QTest::newRow("silent, charged") << "silent" << true << timeout << 1;
+        QTest::newRow("closes mid-answer") << "close" << false << closed << 0;
+        QTest::newRow("not JSON") << "garbage" << false << notJson << 0;
+        QTest::newRow("split, approved") << "split" << false << QString() << 1;
     }
     void faultyAnswers() {
         QFETCH(QString, mode);

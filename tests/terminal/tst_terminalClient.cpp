@@ -213,26 +213,13 @@ private slots:
     void unreadableAnswerEndsAtOnce_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("description");
-        QTest::newRow("not JSON") << QByteArray("OK APPROVED")
-                                  << "⚠️ Помилка отримання даних: відповідь терміналу не "
-                                     "є "
-                                     "об'єктом "
-                                     "JSON";
-        QTest::newRow("an array") << QByteArray(R"([{"params":{}}])")
-                                  << "⚠️ Помилка отримання даних: відповідь терміналу не "
-                                     "є "
-                                     "об'єктом "
-                                     "JSON";
-        QTest::newRow("no params") << QByteArray(R"({"method":"Purchase","error":false})")
-                                   << "⚠️ Помилка отримання даних: у відповіді "
-                                      "терміналу "
-                                      "немає "
-                                      "\"params\"";
-        QTest::newRow("params not an object") << QByteArray(R"({"error":true,"params":"1004"})")
-                                              << "⚠️ Помилка отримання даних: у відповіді "
-                                                 "терміналу "
-                                                 "немає "
-                                                 "\"params\"";
+        const QString failure = QStringLiteral("⚠️ Помилка отримання даних: ");
+        const QString notAnObject = failure + QStringLiteral("відповідь терміналу не є об'єктом JSON");
+        const QString noParams = failure + QStringLiteral("у відповіді терміналу немає \"params\"");
+        QTest::newRow("not JSON") << QByteArray("OK APPROVED") << notAnObject;
+        QTest::newRow("an array") << QByteArray(R"([{"params":{}}])") << notAnObject;
+        QTest::newRow("no params") << QByteArray(R"({"method":"Purchase","error":false})") << noParams;
+        QTest::newRow("params not an object") << QByteArray(R"({"error":true,"params":"1004"})") << noParams;
     }
     void unreadableAnswerEndsAtOnce() {
         QFETCH(QByteArray, answer);
