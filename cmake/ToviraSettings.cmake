@@ -13,6 +13,9 @@ set(TOVIRA_RECEIPT_FOOTER "tovira.example" CACHE STRING "Address printed at the 
 set(TOVIRA_TERMINAL_HOST "192.168.0.222" CACHE STRING "POS terminal address")
 set(TOVIRA_TERMINAL_PORT "2000" CACHE STRING "POS terminal port")
 set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
+# Browser pages may open the bridge only from these origins (comma-separated); programs that send
+# no Origin header are always let in.
+set(TOVIRA_BRIDGE_ORIGINS "" CACHE STRING "Browser origins allowed on the local WebSocket bridge")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
 set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
 # Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.

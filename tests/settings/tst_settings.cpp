@@ -8,8 +8,7 @@ using namespace tovira;
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
-    void fileOverridesDefaults()
-    {
+    void fileOverridesDefaults() {
         QTemporaryDir dir;
         const QString path = dir.filePath("tovira.ini");
         QFile file(path);
@@ -28,8 +27,36 @@ private slots:
         QCOMPARE(s.printerProfile, QString("generic-58"));
     }
 
-    void hostSafety_data()
-    {
+    void bridgeOriginsFromFile_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QStringList>("origins");
+        const QStringList two{"http://127.0.0.1:8080", "https://till.example"};
+        QTest::newRow("a list") << QByteArray(
+                                       "TOVIRA_BRIDGE_ORIGINS=http://127.0.0.1:8080, https://till.example\n")
+                                << two;
+        QTest::newRow("quoted")
+            << QByteArray("TOVIRA_BRIDGE_ORIGINS=\"http://127.0.0.1:8080,https://till.example\"\n") << two;
+        QTest::newRow("one") << QByteArray("TOVIRA_BRIDGE_ORIGINS=https://till.example\n")
+                             << QStringList{"https://till.example"};
+        QTest::newRow("emptied") << QByteArray("TOVIRA_BRIDGE_ORIGINS=\n") << QStringList();
+        QTest::newRow("compiled default: none") << QByteArray() << QStringList();
+    }
+    void bridgeOriginsFromFile() {
+        QFETCH(QByteArray, line);
+        QFETCH(QStringList, origins);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tovira.ini");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(line);
+        file.close();
+        qputenv("TOVIRA_SETTINGS", path.toUtf8());
+        const Settings s = Settings::load();
+        qunsetenv("TOVIRA_SETTINGS");
+        QCOMPARE(s.bridgeOrigins, origins);
+    }
+
+    void hostSafety_data() {
         QTest::addColumn<QString>("apiBase");
         QTest::addColumn<bool>("safe");
         QTest::newRow("https") << "https://api.shop.ua" << true;
@@ -41,8 +68,7 @@ private slots:
         QTest::newRow("no scheme") << "api.shop.ua" << false;
         QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
     }
-    void hostSafety()
-    {
+    void hostSafety() {
         QFETCH(QString, apiBase);
         QFETCH(bool, safe);
         Settings s = Settings::compiledDefaults();
