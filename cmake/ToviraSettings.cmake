@@ -13,6 +13,8 @@ set(TOVIRA_RECEIPT_FOOTER "tovira.example" CACHE STRING "Address printed at the 
 set(TOVIRA_TERMINAL_HOST "192.168.0.222" CACHE STRING "POS terminal address")
 set(TOVIRA_TERMINAL_PORT "2000" CACHE STRING "POS terminal port")
 set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
+set(TOVIRA_TERMINAL_APP_SOCKET "tovira-terminal-app" CACHE STRING
+    "Local socket of the host process that starts the acquiring apps")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
 set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
 

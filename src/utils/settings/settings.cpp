@@ -35,6 +35,8 @@ void apply(Settings &s, const QSettings *file)
     s.terminalHost = overridden(file, "TOVIRA_TERMINAL_HOST", QLatin1String(defaults::terminalHost));
     s.terminalPort = overriddenInt(file, "TOVIRA_TERMINAL_PORT", defaults::terminalPort);
     s.bridgePort = overriddenInt(file, "TOVIRA_BRIDGE_PORT", defaults::bridgePort);
+    s.terminalAppSocket =
+        overridden(file, "TOVIRA_TERMINAL_APP_SOCKET", QString::fromUtf8(defaults::terminalAppSocket));
     s.stockTimeoutMs = overriddenInt(file, "TOVIRA_STOCK_TIMEOUT_MS", defaults::stockTimeoutMs);
     s.requestTimeoutMs = overriddenInt(file, "TOVIRA_REQUEST_TIMEOUT_MS", defaults::requestTimeoutMs);
 }

@@ -21,6 +21,7 @@ struct Settings {
     QString terminalHost;
     int terminalPort = 0;
     int bridgePort = 0;
+    QString terminalAppSocket; // local socket name of the acquiring apps' host process
     int stockTimeoutMs = 0;
     int requestTimeoutMs = 0;
 
