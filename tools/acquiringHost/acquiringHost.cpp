@@ -156,8 +156,10 @@ void AcquiringHost::takeCall(QLocalSocket *peer, const boost::json::object &call
     }
     const auto *method = call.if_contains("method");
     const auto app = method && method->is_string() ? appFor(method->get_string()) : std::nullopt;
-    if (!app)
-        return replyRefused(peer, id->get_int64(), QStringLiteral("Невідомий метод"));
+    if (!app) {
+        const QString name = method && method->is_string() ? fromJson(method->get_string()) : QString();
+        return replyRefused(peer, id->get_int64(), QStringLiteral("Невідомий метод: %1").arg(name));
+    }
     const auto *args = call.if_contains("args");
     if (!args || !args->is_object() || !textsOrNulls(args->get_object()))
         return replyRefused(peer, id->get_int64(), QStringLiteral("Аргументи виклику мають бути текстами"));
