@@ -16,6 +16,8 @@ set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
 # Browser pages may open the bridge only from these origins (comma-separated); programs that send
 # no Origin header are always let in.
 set(TOVIRA_BRIDGE_ORIGINS "" CACHE STRING "Browser origins allowed on the local WebSocket bridge")
+set(TOVIRA_TERMINAL_APP_SOCKET "tovira-terminal-app" CACHE STRING
+    "Local socket of the host process that starts the acquiring apps")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
 set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
 # Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.

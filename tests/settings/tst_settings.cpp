@@ -14,7 +14,8 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("TOVIRA_API_BASE=http://127.0.0.1:9000\nTOVIRA_SECRET=abc\nTOVIRA_TERMINAL_PORT=2001\n"
-                   "TOVIRA_PRINTER=tcp://127.0.0.1:9100\nTOVIRA_PRINTER_PROFILE=generic-58\n");
+                   "TOVIRA_PRINTER=tcp://127.0.0.1:9100\nTOVIRA_PRINTER_PROFILE=generic-58\n"
+                   "TOVIRA_TERMINAL_APP_SOCKET=till-7-acquiring\n");
         file.close();
         qputenv("TOVIRA_SETTINGS", path.toUtf8());
         const Settings s = Settings::load();
@@ -22,6 +23,7 @@ private slots:
         QCOMPARE(s.apiBase, QUrl("http://127.0.0.1:9000"));
         QCOMPARE(s.secret, QByteArray("abc"));
         QCOMPARE(s.terminalPort, 2001);
+        QCOMPARE(s.terminalAppSocket, QString("till-7-acquiring"));
         QCOMPARE(s.bridgePort, Settings::compiledDefaults().bridgePort);
         QCOMPARE(s.printer, QString("tcp://127.0.0.1:9100"));
         QCOMPARE(s.printerProfile, QString("generic-58"));

@@ -49,6 +49,8 @@ void apply(Settings &s, const QSettings *file) {
     s.bridgePort = overriddenInt(file, "TOVIRA_BRIDGE_PORT", defaults::bridgePort);
     s.bridgeOrigins =
         overriddenList(file, "TOVIRA_BRIDGE_ORIGINS", QString::fromUtf8(defaults::bridgeOrigins));
+    s.terminalAppSocket =
+        overridden(file, "TOVIRA_TERMINAL_APP_SOCKET", QString::fromUtf8(defaults::terminalAppSocket));
     s.stockTimeoutMs = overriddenInt(file, "TOVIRA_STOCK_TIMEOUT_MS", defaults::stockTimeoutMs);
     s.requestTimeoutMs = overriddenInt(file, "TOVIRA_REQUEST_TIMEOUT_MS", defaults::requestTimeoutMs);
     s.printer = overridden(file, "TOVIRA_PRINTER", QString::fromUtf8(defaults::printer));

@@ -24,6 +24,7 @@ struct Settings {
     int bridgePort = 0;
     // Browser origins ("http://host:port") allowed to open the bridge; empty lets no browser page in.
     QStringList bridgeOrigins;
+    QString terminalAppSocket; // local socket name of the acquiring apps' host process
     int stockTimeoutMs = 0;
     int requestTimeoutMs = 0;
     QString printer; // empty: no receipt printer
