@@ -348,7 +348,7 @@ std::optional<boost::json::object> SaleProduct::toJson(QString *error) const {
     boost::json::value taxGroup = writer.integer("tax_group", tax_group);
     if (!writer.ok())
         return std::nullopt;
-    boost::json::object line;
+    boost::json::object line(15);
     line["product_code"] = jsonText(code);
     line["name"] = jsonText(product_name);
     line["quantity"] = jsonText(*quantityText);
@@ -376,14 +376,14 @@ std::optional<Payment> Payment::fromJson(const boost::json::object &object, QStr
 }
 
 boost::json::object Payment::toJson() const {
-    boost::json::object paysys;
+    boost::json::object paysys(6);
     paysys["name"] = jsonText(name);
     paysys["acquirenm"] = jsonText(acquirenm);
     paysys["acquiretransid"] = jsonText(acquiretransid);
     paysys["epzdetails"] = jsonText(epzdetails);
     paysys["authcd"] = jsonText(authcd);
     paysys["deviceid"] = jsonText(deviceid);
-    boost::json::object payment;
+    boost::json::object payment(7);
     payment["pay_code"] = pay_code;
     payment["value"] = jsonText(value);
     payment["label"] = jsonText(label);
@@ -420,7 +420,7 @@ std::optional<boost::json::object> Check::toJson(QString *error) const {
         paymentArray.emplace_back(payment.toJson());
     const auto clientId = fields::parseInteger(client_id);
 
-    boost::json::object check;
+    boost::json::object check(13);
     check["orgnm"] = jsonText(orgnm);
     check["name"] = jsonText(subtotal);
     check["is_refund"] = is_refund;

@@ -33,8 +33,19 @@ std::optional<qint64> parseInteger(const QString &text) {
 }
 
 boost::json::string jsonText(const QString &text) {
-    const QByteArray utf8 = text.toUtf8();
-    return boost::json::string(boost::json::string_view(utf8.constData(), std::size_t(utf8.size())));
+    // Codes, figures and ids are ASCII: copied straight, without a UTF-8 copy in between.
+    boost::json::string out;
+    out.resize(std::size_t(text.size()));
+    char *to = out.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            out.assign(utf8.constData(), std::size_t(utf8.size()));
+            return out;
+        }
+        *to++ = char(c.unicode());
+    }
+    return out;
 }
 
 QString kindName(boost::json::kind kind) {
