@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/json/array.hpp>
+#include <boost/json/monotonic_resource.hpp>
 #include <malloc.h>
 
 using namespace tovira;
@@ -79,7 +80,8 @@ void checkToJsonAndToken(benchmark::State &state) {
     const Check check = bigCheck();
     qsizetype tokenBytes = 0;
     for (auto _ : state) {
-        std::optional<boost::json::object> q = check.toJson();
+        std::optional<boost::json::object> q =
+            check.toJson(nullptr, boost::json::make_shared_resource<boost::json::monotonic_resource>());
         if (!q)
             std::abort();
         const QByteArray token = signedCheck(std::move(*q));
@@ -111,7 +113,8 @@ void saleMapToToken(benchmark::State &state) {
     sale.insert(QStringLiteral("payments"),
                 QStringLiteral(R"([{"label":"Готівка","pay_code":"0","value":"8123.40"}])"));
     for (auto _ : state) {
-        std::optional<boost::json::object> q = makeCheckFromSale(sale)->toJson();
+        std::optional<boost::json::object> q = makeCheckFromSale(sale)->toJson(
+            nullptr, boost::json::make_shared_resource<boost::json::monotonic_resource>());
         if (!q)
             std::abort();
         const QByteArray token = signedCheck(std::move(*q));

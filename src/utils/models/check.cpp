@@ -301,21 +301,22 @@ private:
     bool m_ok = true;
 };
 
-boost::json::array textArray(const QStringList &texts) {
-    boost::json::array array;
+boost::json::array textArray(const QStringList &texts, const boost::json::storage_ptr &storage) {
+    boost::json::array array(storage);
     array.reserve(std::size_t(texts.size()));
     for (const QString &text : texts)
-        array.emplace_back(jsonText(text));
+        array.emplace_back(jsonText(text, storage));
     return array;
 }
 
 // The goods lines written one after another; nothing at the first that cannot be.
-std::optional<boost::json::array> linesJson(const QList<SaleProduct> &lines, QString *error) {
-    boost::json::array array;
+std::optional<boost::json::array> linesJson(const QList<SaleProduct> &lines, QString *error,
+                                            const boost::json::storage_ptr &storage) {
+    boost::json::array array(storage);
     array.reserve(std::size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString lineError;
-        auto line = lines[i].toJson(&lineError);
+        auto line = lines[i].toJson(&lineError, storage);
         if (!line) {
             if (error)
                 *error = fields::underKey("sales", fields::underIndex(std::size_t(i), lineError));
@@ -337,7 +338,8 @@ std::optional<SaleProduct> SaleProduct::fromJson(const boost::json::object &obje
     return reader.result(std::move(line));
 }
 
-std::optional<boost::json::object> SaleProduct::toJson(QString *error) const {
+std::optional<boost::json::object> SaleProduct::toJson(QString *error,
+                                                       boost::json::storage_ptr storage) const {
     LineWriter writer(error);
     const auto quantityText = writer.fixed("quantity", quantity, 3);
     boost::json::value discount = writer.discount(discount_sum);
@@ -348,22 +350,22 @@ std::optional<boost::json::object> SaleProduct::toJson(QString *error) const {
     boost::json::value taxGroup = writer.integer("tax_group", tax_group);
     if (!writer.ok())
         return std::nullopt;
-    boost::json::object line(15);
-    line["product_code"] = jsonText(code);
-    line["name"] = jsonText(product_name);
-    line["quantity"] = jsonText(*quantityText);
+    boost::json::object line(15, storage);
+    line["product_code"] = jsonText(code, storage);
+    line["name"] = jsonText(product_name, storage);
+    line["quantity"] = jsonText(*quantityText, storage);
     line["discount_sum"] = std::move(discount);
-    line["price"] = jsonText(*priceText);
-    line["code"] = jsonText(product);
-    line["barcode"] = jsonText(barcode);
+    line["price"] = jsonText(*priceText, storage);
+    line["code"] = jsonText(product, storage);
+    line["barcode"] = jsonText(barcode, storage);
     line["code_uktzed"] = std::move(uktzedValue);
     line["unit_id"] = std::move(unitId);
-    line["units_name"] = jsonText(units_name);
-    line["units_code"] = jsonText(units_code);
-    line["is_weight"] = jsonText(is_weight);
-    line["is_refund"] = jsonText(is_refund);
+    line["units_name"] = jsonText(units_name, storage);
+    line["units_code"] = jsonText(units_code, storage);
+    line["is_weight"] = jsonText(is_weight, storage);
+    line["is_refund"] = jsonText(is_refund, storage);
     line["tax_group"] = std::move(taxGroup);
-    line["excise_labels"] = textArray(excise_labels);
+    line["excise_labels"] = textArray(excise_labels, storage);
     return line;
 }
 
@@ -375,21 +377,21 @@ std::optional<Payment> Payment::fromJson(const boost::json::object &object, QStr
     return reader.result(std::move(payment));
 }
 
-boost::json::object Payment::toJson() const {
-    boost::json::object paysys(6);
-    paysys["name"] = jsonText(name);
-    paysys["acquirenm"] = jsonText(acquirenm);
-    paysys["acquiretransid"] = jsonText(acquiretransid);
-    paysys["epzdetails"] = jsonText(epzdetails);
-    paysys["authcd"] = jsonText(authcd);
-    paysys["deviceid"] = jsonText(deviceid);
-    boost::json::object payment(7);
+boost::json::object Payment::toJson(boost::json::storage_ptr storage) const {
+    boost::json::object paysys(6, storage);
+    paysys["name"] = jsonText(name, storage);
+    paysys["acquirenm"] = jsonText(acquirenm, storage);
+    paysys["acquiretransid"] = jsonText(acquiretransid, storage);
+    paysys["epzdetails"] = jsonText(epzdetails, storage);
+    paysys["authcd"] = jsonText(authcd, storage);
+    paysys["deviceid"] = jsonText(deviceid, storage);
+    boost::json::object payment(7, storage);
     payment["pay_code"] = pay_code;
-    payment["value"] = jsonText(value);
-    payment["label"] = jsonText(label);
-    payment["fiscal"] = jsonText(fiscal);
-    payment["provided"] = jsonText(provided);
-    payment["remains"] = jsonText(remains);
+    payment["value"] = jsonText(value, storage);
+    payment["label"] = jsonText(label, storage);
+    payment["fiscal"] = jsonText(fiscal, storage);
+    payment["provided"] = jsonText(provided, storage);
+    payment["remains"] = jsonText(remains, storage);
     payment["paysys"] = std::move(paysys);
     return payment;
 }
@@ -410,30 +412,30 @@ std::optional<Check> Check::fromJson(const boost::json::object &object, QString 
     return reader.result(std::move(check));
 }
 
-std::optional<boost::json::object> Check::toJson(QString *error) const {
-    auto lines = linesJson(sales, error);
+std::optional<boost::json::object> Check::toJson(QString *error, boost::json::storage_ptr storage) const {
+    auto lines = linesJson(sales, error, storage);
     if (!lines)
         return std::nullopt;
-    boost::json::array paymentArray;
+    boost::json::array paymentArray(storage);
     paymentArray.reserve(std::size_t(payments.size()));
     for (const Payment &payment : payments)
-        paymentArray.emplace_back(payment.toJson());
+        paymentArray.emplace_back(payment.toJson(storage));
     const auto clientId = fields::parseInteger(client_id);
 
-    boost::json::object check(13);
-    check["orgnm"] = jsonText(orgnm);
-    check["name"] = jsonText(subtotal);
+    boost::json::object check(13, storage);
+    check["orgnm"] = jsonText(orgnm, storage);
+    check["name"] = jsonText(subtotal, storage);
     check["is_refund"] = is_refund;
-    check["refund_from"] = jsonText(refund_from);
-    check["refund_from_fiscal"] = jsonText(refund_from_fiscal);
-    check["comment"] = jsonText(comment);
-    check["send_sms"] = jsonText(phone);
-    check["send_email"] = jsonText(email);
+    check["refund_from"] = jsonText(refund_from, storage);
+    check["refund_from_fiscal"] = jsonText(refund_from_fiscal, storage);
+    check["comment"] = jsonText(comment, storage);
+    check["send_sms"] = jsonText(phone, storage);
+    check["send_email"] = jsonText(email, storage);
     check["client_id"] = clientId ? boost::json::value(*clientId) : boost::json::value(boost::json::string());
     check["sales"] = std::move(*lines);
     check["payments"] = std::move(paymentArray);
-    check["local_link"] = jsonText(local_link);
-    check["operation_type"] = jsonText(operation_type);
+    check["local_link"] = jsonText(local_link, storage);
+    check["operation_type"] = jsonText(operation_type, storage);
     return check;
 }
 

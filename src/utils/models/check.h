@@ -38,7 +38,8 @@ struct SaleProduct {
     static std::optional<SaleProduct> fromJson(const boost::json::object &object, QString *error = nullptr);
     // The line as a sale sends it; nothing when quantity, discount or price is not a number, or the
     // unit id, tax group or a non-empty commodity code is not an integer.
-    std::optional<boost::json::object> toJson(QString *error = nullptr) const;
+    std::optional<boost::json::object> toJson(QString *error = nullptr,
+                                              boost::json::storage_ptr storage = {}) const;
     bool operator==(const SaleProduct &) const = default;
 };
 
@@ -60,7 +61,7 @@ struct Payment {
     static std::optional<Payment> fromJson(const boost::json::object &object, QString *error = nullptr);
     // {"pay_code", "value", "label", "fiscal", "provided", "remains", "paysys": {"name",
     // "acquirenm", "acquiretransid", "epzdetails", "authcd", "deviceid"}}.
-    boost::json::object toJson() const;
+    boost::json::object toJson(boost::json::storage_ptr storage = {}) const;
     bool operator==(const Payment &) const = default;
 };
 
@@ -113,8 +114,10 @@ struct Check {
     // The check as "rro/sale" and the acquiring sale requests send it: "orgnm", "name" (the
     // subtotal), "is_refund", "refund_from", "refund_from_fiscal", "comment", "send_sms" (the phone),
     // "send_email", "client_id" (a number, or "" when not an integer), "sales", "payments",
-    // "local_link", "operation_type". Nothing when a goods line cannot be written.
-    std::optional<boost::json::object> toJson(QString *error = nullptr) const;
+    // "local_link", "operation_type". Nothing when a goods line cannot be written. A sale sends a
+    // large check once and drops it: `storage` may be a monotonic resource shared by the whole form.
+    std::optional<boost::json::object> toJson(QString *error = nullptr,
+                                              boost::json::storage_ptr storage = {}) const;
     bool operator==(const Check &) const = default;
 };
 

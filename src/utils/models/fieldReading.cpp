@@ -32,9 +32,9 @@ std::optional<qint64> parseInteger(const QString &text) {
     return inRange ? std::optional(value) : std::nullopt;
 }
 
-boost::json::string jsonText(const QString &text) {
+boost::json::string jsonText(const QString &text, boost::json::storage_ptr storage) {
     // Codes, figures and ids are ASCII: copied straight, without a UTF-8 copy in between.
-    boost::json::string out;
+    boost::json::string out(std::move(storage));
     out.resize(std::size_t(text.size()));
     char *to = out.data();
     for (const QChar c : text) {

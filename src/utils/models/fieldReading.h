@@ -35,7 +35,7 @@ QString textForm(const boost::json::value *value);
 std::optional<qint64> parseInteger(const QString &text);
 
 // A text as a JSON string value, for the records' own JSON forms.
-boost::json::string jsonText(const QString &text);
+boost::json::string jsonText(const QString &text, boost::json::storage_ptr storage = {});
 
 // Address of a product picture at 200 pixels on the image host, or none for an empty `image` text.
 std::optional<QString> imageAddress(const QUrl &imageHost, const QString &image);

@@ -3,6 +3,8 @@
 #include "apiLog.h"
 #include "toviraApi.h"
 
+#include <boost/json/monotonic_resource.hpp>
+
 namespace tovira {
 
 Q_LOGGING_CATEGORY(lcSales, "tovira.sales")
@@ -24,8 +26,10 @@ std::optional<boost::json::object> saleCheckJson(SaleMap &sale, QString *error) 
     const std::optional<Check> check = makeCheckFromSale(sale, error);
     if (!check)
         return std::nullopt;
+    // Written once, sent once and dropped: the whole form in one growing block.
     QString conversionError;
-    auto object = check->toJson(&conversionError);
+    auto object =
+        check->toJson(&conversionError, boost::json::make_shared_resource<boost::json::monotonic_resource>());
     if (!object)
         *error = QStringLiteral("the check cannot be written: ") + conversionError;
     return object;
