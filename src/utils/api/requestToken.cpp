@@ -26,7 +26,7 @@ QByteArray claimSet(const RequestClaims &claims) {
 }
 
 // HMAC-SHA256 through libcrypto, which uses the processor's SHA instructions: a sale's token of
-// 100 kB is signed in a tenth of the time Qt's own hash takes.
+// 100 kB is signed in a sixth to a tenth of the time Qt's own hash takes.
 QByteArray hmacSha256(const QByteArray &message, const QByteArray &key) {
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
