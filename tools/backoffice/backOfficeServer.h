@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -38,8 +39,9 @@ struct BackOfficeOptions {
 };
 
 // The local back office: answers the till's signed GET requests on 127.0.0.1 from an SQLite database,
-// serves the stock service ("/prod/...") and the product pictures ("/img/<id>/200") beside them, with
-// switchable failures for testing the till's failure paths.
+// serves the stock service ("/prod/..."), the product pictures ("/img/<id>/200") and the pages of its
+// checks ("/checks/<guid>", "/tax/check?...") beside them, with switchable failures for testing the
+// till's failure paths and a control page that plays the acquiring bank.
 class BackOfficeServer : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ public:
     void failNext(const QString &operation, Failure failure, int times = 1);
     // Every answer of the operation fails this way until clearFailures().
     void failAlways(const QString &operation, Failure failure);
+    // Disarms every failure; requests held by "hang" are closed unanswered.
     void clearFailures();
 
 private:
@@ -70,11 +73,15 @@ private:
     HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
     HttpAnswer stockAnswer(const QHttpServerRequest &request);
     HttpAnswer pictureAnswer(const QString &path);
+    HttpAnswer checkPageAnswer(const QHttpServerRequest &request);
     HttpAnswer controlAnswer(const QHttpServerRequest &request);
+    HttpAnswer acquiringControlAnswer(const QHttpServerRequest &request);
     Outcome runOperation(const QString &operation, const QUrlQuery &query);
     // Checks the token's key against what the operation needs and fills in the caller; a refusal otherwise.
     std::optional<Outcome> admit(const TokenClaims &claims, KeyRule rule, Call &call) const;
     void send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket);
+    // Closes the connections held unanswered by the "hang" failure.
+    void releaseHeld();
 
     TokenCheck m_tokenCheck;
     std::unique_ptr<Database> m_db;
@@ -83,6 +90,8 @@ private:
     std::unique_ptr<ProductPictures> m_pictures;
     FailureSwitches m_failures;
     std::unique_ptr<HttpFront> m_http;
+    struct Held;
+    std::vector<Held> m_held; // requests that hang until the failure switches are cleared
     quint16 m_port = 0;
 };
 

@@ -20,6 +20,9 @@ OperationTable allOperations() {
     addSessionOperations(table);
     addCatalogueOperations(table);
     addCustomerOperations(table);
+    addCheckOperations(table);
+    addShiftOperations(table);
+    addAcquiringOperations(table);
     return table;
 }
 

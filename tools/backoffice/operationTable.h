@@ -21,6 +21,7 @@ struct Call {
     QString authKey;             // a known key when the operation requires one
     qint64 accountId = 0;        // with KeyRule::SignedIn: the account signed in under the key
     qint64 orgId = 0;            // ... and its organisation
+    QString linkBase;            // "http://127.0.0.1:<port>": where the office's own pages are
 };
 
 class OperationTable {
@@ -48,5 +49,8 @@ OperationTable allOperations();
 void addSessionOperations(OperationTable &table);   // sessionOperations.cpp
 void addCatalogueOperations(OperationTable &table); // catalogueOperations.cpp
 void addCustomerOperations(OperationTable &table);  // customerOperations.cpp
+void addCheckOperations(OperationTable &table);     // checkOperations.cpp
+void addShiftOperations(OperationTable &table);     // shiftOperations.cpp
+void addAcquiringOperations(OperationTable &table); // acquiringOperations.cpp
 
 } // namespace tovira::backoffice
