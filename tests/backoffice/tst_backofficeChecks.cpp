@@ -59,6 +59,22 @@ boost::json::value newestMovement(SaleDesk &desk, const tovira::Product &product
     return data.empty() ? boost::json::value() : data.front();
 }
 
+// The lines of a cart written "<goods> <quantity> [<discount>]; ...", goods A, B, C of the worked
+// example or X, a code the shop does not have.
+std::vector<LineSpec> cartLines(const SaleDesk &desk, const WorkedExample &goods, const QString &cart) {
+    std::vector<LineSpec> lines;
+    for (const QString &item : cart.split(u';', Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(u' ', Qt::SkipEmptyParts);
+        const QString which = parts.value(0);
+        const tovira::Product &product = which == "A" ? goods.a : which == "B" ? goods.b : goods.c;
+        LineSpec line = desk.line(product, parts.value(1), parts.value(2));
+        if (which == QLatin1String("X"))
+            line.code = QStringLiteral("999999");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 qint64 number(const boost::json::value &check, const char *key) {
     return member(check, key).toLongLong();
 }
@@ -69,12 +85,10 @@ class TestBackOfficeChecks : public QObject {
     Q_OBJECT
 
 private slots:
-    void saleLowersStockRecordsMovementAndIsListed() {
+    void issuedCheckHoldsTheSale() {
         SaleDesk desk;
         QVERIFY(desk.ready());
         const tovira::Product milk = desk.product(kMilk);
-        QCOMPARE(milk.cur_adr_ostatok, QStringLiteral("24"));
-
         const HttpResult sold =
             desk.sell({{desk.line(milk, "2.000")}, {desk.cash("79.80", "100.00", "20.20")}});
         QVERIFY2(sold.isOk(), sold.body.constData());
@@ -99,6 +113,16 @@ private slots:
         QCOMPARE(member(payment, "value"), QStringLiteral("79.80"));
         QCOMPARE(member(payment, "provided"), QStringLiteral("100.00"));
         QCOMPARE(member(payment, "remains"), QStringLiteral("20.20"));
+    }
+
+    void saleLowersStockRecordsMovementAndIsListed() {
+        SaleDesk desk;
+        QVERIFY(desk.ready());
+        const tovira::Product milk = desk.product(kMilk);
+        QCOMPARE(milk.cur_adr_ostatok, QStringLiteral("24"));
+        const boost::json::object check =
+            dataOf(desk.sell({{desk.line(milk, "2.000")}, {desk.cash("79.80", "100.00", "20.20")}}));
+        QVERIFY(!check.empty());
 
         QCOMPARE(desk.product(kMilk).cur_adr_ostatok, QStringLiteral("22"));
         const auto movement = newestMovement(desk, milk);
@@ -163,70 +187,36 @@ private slots:
     }
 
     void refusedSales_data() {
-        QTest::addColumn<QString>("cart"); // which goods and discounts
+        QTest::addColumn<QString>("cart"); // lines "<goods> <quantity> [<discount>]"; goods X is unknown
         QTest::addColumn<QString>("paid");
-        QTest::addColumn<QString>("payment"); // "cash", "card", a module, or "unknown"
+        QTest::addColumn<QString>("payment"); // "cash", "card", a module, "unknown" or "none"
         QTest::addColumn<QString>("message"); // "" when the sale is issued
         QTest::addColumn<QString>("sum");
-        QTest::newRow("whole cents paid exactly") << "a3"
-                                                  << "30.00"
-                                                  << "cash"
-                                                  << ""
-                                                  << "30.00";
-        QTest::newRow("whole cents, a cent over") << "a3"
-                                                  << "30.01"
-                                                  << "cash"
-                                                  << "Сума оплат 30.01 не дорівнює сумі чека 30.00"
-                                                  << "";
-        // 89.90 × 0.35 is 31.465 exactly, but the till's binary figure lies just below it.
-        QTest::newRow("half a cent the till rounds down") << "c"
-                                                          << "31.46"
-                                                          << "cash"
-                                                          << ""
-                                                          << "31.46";
-        QTest::newRow("worked example three cents over") << "example"
-                                                         << "78.30"
-                                                         << "cash"
-                                                         << "Сума оплат 78.30 не дорівнює сумі чека 78.27"
-                                                         << "";
-        QTest::newRow("discount beyond its line")
-            << "a1 discount 10.01"
-            << "0.01"
-            << "cash"
-            << "Знижка на «Товар A» (10.01) більша за суму рядка (10.00)"
-            << "";
-        QTest::newRow("piece good in part")
-            << "a1.5"
-            << "15.00"
-            << "cash"
-            << "Товар «Товар A» продається поштучно: кількість 1.500 має бути цілою"
-            << "";
-        QTest::newRow("unknown product") << "unknown"
-                                         << "1.00"
-                                         << "cash"
-                                         << "Товар з кодом «999999» не знайдено"
-                                         << "";
-        QTest::newRow("no goods") << "none"
-                                  << "0.00"
-                                  << "none"
-                                  << "Чек без товарів: додайте товари в чек"
-                                  << "";
-        QTest::newRow("unknown payment type") << "a3"
-                                              << "30.00"
-                                              << "unknown"
-                                              << "Невідомий тип оплати «Біткоїн»"
-                                              << "";
-        QTest::newRow("card through a module of its own")
-            << "a3"
-            << "30.00"
-            << "nfc_privat_acquiring"
-            << "Оплату «Картка (ПриватБанк NFC)» приймає NFC-еквайринг банку: її не можна провести інакше"
-            << "";
-        QTest::newRow("card without a module") << "a3"
-                                               << "30.00"
-                                               << "card"
-                                               << ""
-                                               << "30.00";
+        struct Row {
+            const char *name, *cart, *paid, *payment, *message, *sum;
+        };
+        const Row rows[] = {
+            {"whole cents paid exactly", "A 3.000", "30.00", "cash", "", "30.00"},
+            {"whole cents, a cent over", "A 3.000", "30.01", "cash",
+             "Сума оплат 30.01 не дорівнює сумі чека 30.00", ""},
+            // 89.90 × 0.35 is 31.465 exactly, but the till's binary figure lies just below it.
+            {"half a cent the till rounds down", "C 0.350", "31.46", "cash", "", "31.46"},
+            {"worked example three cents over", "A 3.000 3.00; B 1.000 2.55; C 0.350 3.15", "78.30", "cash",
+             "Сума оплат 78.30 не дорівнює сумі чека 78.27", ""},
+            {"discount beyond its line", "A 1.000 10.01", "0.01", "cash",
+             "Знижка на «Товар A» (10.01) більша за суму рядка (10.00)", ""},
+            {"piece good in part", "A 1.500", "15.00", "cash",
+             "Товар «Товар A» продається поштучно: кількість 1.500 має бути цілою", ""},
+            {"unknown product", "X 1.000", "1.00", "cash", "Товар з кодом «999999» не знайдено", ""},
+            {"no goods", "", "0.00", "none", "Чек без товарів: додайте товари в чек", ""},
+            {"unknown payment type", "A 3.000", "30.00", "unknown", "Невідомий тип оплати «Біткоїн»", ""},
+            {"card through a module of its own", "A 3.000", "30.00", "nfc_privat_acquiring",
+             "Оплату «Картка (ПриватБанк NFC)» приймає NFC-еквайринг банку: її не можна провести інакше", ""},
+            {"card without a module", "A 3.000", "30.00", "card", "", "30.00"},
+        };
+        for (const Row &row : rows)
+            QTest::newRow(row.name) << QString::fromUtf8(row.cart) << row.paid << row.payment
+                                    << QString::fromUtf8(row.message) << row.sum;
     }
     void refusedSales() {
         QFETCH(QString, cart);
@@ -236,22 +226,7 @@ private slots:
         QFETCH(QString, sum);
         SaleDesk desk;
         QVERIFY(desk.ready());
-        const WorkedExample goods = workedExample(desk);
-        SaleSpec sale;
-        if (cart == QLatin1String("example"))
-            sale.lines = {desk.line(goods.a, "3.000", "3.00"), desk.line(goods.b, "1.000", "2.55"),
-                          desk.line(goods.c, "0.350", "3.15")};
-        else if (cart == QLatin1String("a3"))
-            sale.lines = {desk.line(goods.a, "3.000")};
-        else if (cart == QLatin1String("c"))
-            sale.lines = {desk.line(goods.c, "0.350")};
-        else if (cart == QLatin1String("a1 discount 10.01"))
-            sale.lines = {desk.line(goods.a, "1.000", "10.01")};
-        else if (cart == QLatin1String("a1.5"))
-            sale.lines = {desk.line(goods.a, "1.500")};
-        else if (cart == QLatin1String("unknown"))
-            sale.lines = {
-                {QStringLiteral("999999"), "1.000", "1.00", {}, goods.a.unit_id, goods.a.tax_group, {}}};
+        SaleSpec sale(cartLines(desk, workedExample(desk), cart));
         if (payment == QLatin1String("cash"))
             sale.payments = {desk.cash(paid)};
         else if (payment == QLatin1String("unknown"))
@@ -393,6 +368,37 @@ private slots:
         QCOMPARE(member(nonFiscal, "ordertaxnum"), QString());
         QVERIFY(number(nonFiscal, "ordernum") > number(checks.last(), "ordernum"));
         QCOMPARE(member(nonFiscal, "fiscal_link"), member(nonFiscal, "local_link"));
+    }
+
+    // A demo database written before checks and shifts were kept gets them, and the plain card type
+    // after the types it has, whose ids stay.
+    void databaseFromBeforeChecksMigrates() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("office.sqlite"));
+        {
+            SaleDesk seeded(path);
+            QVERIFY(seeded.ready());
+        }
+        {
+            const Database db(path);
+            for (const char *statement :
+                 {"DROP TABLE acquiring_devices", "DROP TABLE acquiring_invoices",
+                  "DROP TABLE check_payments", "DROP TABLE check_lines", "DROP TABLE checks",
+                  "DROP TABLE shifts", "ALTER TABLE terminals DROP COLUMN next_order_num",
+                  "ALTER TABLE terminals DROP COLUMN next_fiscal_num",
+                  "DELETE FROM payment_types WHERE module = '' AND position > 1", "PRAGMA user_version = 2"})
+                db.run(QString::fromLatin1(statement));
+        }
+        SaleDesk desk(path);
+        QVERIFY(desk.ready());
+        QStringList types;
+        for (const auto &type : desk.user().paytypes)
+            types << type.id + ' ' + type.label;
+        QCOMPARE(types, QStringList({"1 Готівка", "2 Картка (POS-термінал)", "3 Картка (ПриватБанк NFC)",
+                                     "4 Картка (monobank NFC)", "5 Картка"}));
+        const HttpResult sold = desk.sell({{desk.line(desk.product(kMilk), "1.000")}, {desk.card("39.90")}});
+        QVERIFY2(sold.isOk(), sold.body.constData());
+        QCOMPARE(desk.dayChecks().size(), std::size_t(1));
     }
 
     void qrCodeIsAPngOfTheFiscalLink() {

@@ -203,12 +203,14 @@ Settlement settleInvoice(const Database &db, const QString &token, bool paid) {
 
 void addAcquiringOperations(OperationTable &table) {
     for (const AcquiringModule *module : {&kPrivat, &kMono}) {
-        table.add(module->name + QStringLiteral("/sale"), KeyRule::SignedIn,
-                  [module](const Call &call) { return askForInvoice(*module, call); });
-        table.add(module->name + QStringLiteral("/check"), KeyRule::SignedIn,
-                  [module](const Call &call) { return checkOfInvoice(*module, call); });
+        table.add(
+            module->name + QStringLiteral("/sale"), KeyRule::SignedIn,
+            [module](const Call &call) { return askForInvoice(*module, call); }, Effect::Changes);
+        table.add(
+            module->name + QStringLiteral("/check"), KeyRule::SignedIn,
+            [module](const Call &call) { return checkOfInvoice(*module, call); }, Effect::Changes);
     }
-    table.add(kMono.name + QStringLiteral("/bind"), KeyRule::SignedIn, bindDevice);
+    table.add(kMono.name + QStringLiteral("/bind"), KeyRule::SignedIn, bindDevice, Effect::Changes);
 }
 
 } // namespace tovira::backoffice

@@ -61,6 +61,7 @@ struct BackOfficeServer::HttpAnswer {
     int delayMs = 0;
     QList<std::pair<QByteArray, QByteArray>> headers; // beside Content-Type and Content-Length
     Delivery delivery = Delivery::Write;
+    QByteArray keptFor = {}; // the token whose kept answer this is, to forget once it is written
 
     static HttpAnswer envelope(const Outcome &outcome) {
         return {Status::Ok, kJsonType, outcome.envelope(), 0, {}};
@@ -222,7 +223,11 @@ BackOfficeServer::HttpAnswer BackOfficeServer::operationAnswer(const QString &op
     qCInfo(lcBackOffice).noquote() << operation
                                    << (outcome.isSuccess() ? QStringLiteral("ok")
                                                            : QStringLiteral("error: ") + outcome.message());
-    return HttpAnswer::envelope(outcome);
+    HttpAnswer answer = HttpAnswer::envelope(outcome);
+    const OperationTable::Entry *entry = m_operations->find(operation);
+    if (entry && entry->effect == Effect::Changes)
+        answer.keptFor = query.queryItemValue(QStringLiteral("j"), QUrl::FullyDecoded).toLatin1();
+    return answer;
 }
 
 BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequest &request) {
@@ -318,14 +323,30 @@ Outcome BackOfficeServer::runOperation(const QString &operation, const QUrlQuery
     const auto claims = m_tokenCheck.verify(token, &refusal);
     if (!claims)
         return Outcome::refusal(refusal);
+    const bool changes = entry->effect == Effect::Changes;
+    if (const auto kept = changes ? m_replayed.find(token) : std::nullopt) {
+        qCInfo(lcBackOffice).noquote() << operation << "sent again: answered as before";
+        return *kept;
+    }
+    const auto outcome = carryOut(operation, *entry, *claims);
+    if (!outcome)
+        return Outcome::refusal(QStringLiteral("internal error of the back office"));
+    if (changes)
+        m_replayed.keep(token, claims->expiresAt, *outcome);
+    return *outcome;
+}
+
+std::optional<Outcome> BackOfficeServer::carryOut(const QString &operation,
+                                                  const OperationTable::Entry &entry,
+                                                  const TokenClaims &claims) {
     try {
-        Call call{*m_db, claims->q, {}, 0, 0, baseUrl().toString()};
-        if (const auto refused = admit(*claims, entry->keyRule, call))
+        Call call{*m_db, claims.q, {}, 0, 0, baseUrl().toString()};
+        if (const auto refused = admit(claims, entry.keyRule, call))
             return *refused;
-        return entry->handler(call);
+        return entry.handler(call);
     } catch (const std::exception &error) {
         qCWarning(lcBackOffice) << operation << "failed:" << error.what();
-        return Outcome::refusal(QStringLiteral("internal error of the back office"));
+        return std::nullopt;
     }
 }
 
@@ -425,7 +446,9 @@ void BackOfficeServer::send(const HttpAnswer &answer, QHttpServerResponder &&res
         m_held.push_back({std::make_shared<QHttpServerResponder>(std::move(responder)), socket});
         return;
     }
-    const auto write = [](QHttpServerResponder &to, const HttpAnswer &what) {
+    const auto write = [this](QHttpServerResponder &to, const HttpAnswer &what) {
+        if (!what.keptFor.isEmpty())
+            m_replayed.forget(what.keptFor);
         to.writeStatusLine(what.status);
         to.writeHeader("Content-Type", what.contentType);
         for (const auto &[name, value] : what.headers)

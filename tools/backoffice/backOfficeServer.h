@@ -3,6 +3,7 @@
 #include "failureSwitches.h"
 #include "operationTable.h"
 #include "outcome.h"
+#include "replayedAnswers.h"
 #include "tokenCheck.h"
 
 #include <QByteArray>
@@ -77,6 +78,9 @@ private:
     HttpAnswer controlAnswer(const QHttpServerRequest &request);
     HttpAnswer acquiringControlAnswer(const QHttpServerRequest &request);
     Outcome runOperation(const QString &operation, const QUrlQuery &query);
+    // The operation's outcome for the caller; nothing when the office failed inside.
+    std::optional<Outcome> carryOut(const QString &operation, const OperationTable::Entry &entry,
+                                    const TokenClaims &claims);
     // Checks the token's key against what the operation needs and fills in the caller; a refusal otherwise.
     std::optional<Outcome> admit(const TokenClaims &claims, KeyRule rule, Call &call) const;
     void send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket);
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<StockService> m_stock;
     std::unique_ptr<ProductPictures> m_pictures;
     FailureSwitches m_failures;
+    ReplayedAnswers m_replayed;
     std::unique_ptr<HttpFront> m_http;
     struct Held;
     std::vector<Held> m_held; // requests that hang until the failure switches are cleared

@@ -94,7 +94,7 @@ Outcome oneCheck(const Call &call) {
 } // namespace
 
 void addCheckOperations(OperationTable &table) {
-    table.add(kSale, KeyRule::SignedIn, sell);
+    table.add(kSale, KeyRule::SignedIn, sell, Effect::Changes);
     table.add(kChecks, KeyRule::SignedIn, dayDocuments);
     table.add(kCheck, KeyRule::SignedIn, oneCheck);
 }

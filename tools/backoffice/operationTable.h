@@ -24,15 +24,20 @@ struct Call {
     QString linkBase;            // "http://127.0.0.1:<port>": where the office's own pages are
 };
 
+// Whether an operation changes what the office holds. A request of one that does, sent again as it was,
+// gets the first answer again instead of being carried out twice (see ReplayedAnswers).
+enum class Effect { Reads, Changes };
+
 class OperationTable {
 public:
     using Handler = std::function<Outcome(const Call &)>;
     struct Entry {
         KeyRule keyRule;
         Handler handler;
+        Effect effect;
     };
 
-    void add(const QString &path, KeyRule keyRule, Handler handler);
+    void add(const QString &path, KeyRule keyRule, Handler handler, Effect effect = Effect::Reads);
     // The operation answering the path ("users/account_login"), or null.
     const Entry *find(const QString &path) const;
 

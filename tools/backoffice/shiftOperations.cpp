@@ -160,9 +160,9 @@ Outcome closeTheShift(const Call &call) {
 
 void addShiftOperations(OperationTable &table) {
     table.add(kShift, KeyRule::SignedIn, currentShift);
-    table.add(kDeposit, KeyRule::SignedIn, deposit);
-    table.add(kWithdrawal, KeyRule::SignedIn, withdraw);
-    table.add(kClose, KeyRule::SignedIn, closeTheShift);
+    table.add(kDeposit, KeyRule::SignedIn, deposit, Effect::Changes);
+    table.add(kWithdrawal, KeyRule::SignedIn, withdraw, Effect::Changes);
+    table.add(kClose, KeyRule::SignedIn, closeTheShift, Effect::Changes);
 }
 
 } // namespace tovira::backoffice
