@@ -43,7 +43,7 @@ inline std::string utf8(const QString &value) {
 }
 
 // One goods line of a check: quantity with three decimals, price with two, discount "" for none.
-struct LineSpec {
+struct TillLine {
     QString code;
     QString quantity;
     QString price;
@@ -53,7 +53,7 @@ struct LineSpec {
     QStringList exciseLabels;
 };
 
-struct PaymentSpec {
+struct TillPayment {
     qint64 payCode = 0;
     QString label;
     QString value;
@@ -61,22 +61,22 @@ struct PaymentSpec {
     QString remains;
 };
 
-struct SaleSpec {
-    SaleSpec(std::vector<LineSpec> lines = {}, std::vector<PaymentSpec> payments = {})
+struct TillSale {
+    TillSale(std::vector<TillLine> lines = {}, std::vector<TillPayment> payments = {})
         : lines(std::move(lines))
         , payments(std::move(payments)) {}
     // A refund of the check with the guid `from`.
-    static SaleSpec refundOf(const QString &from, std::vector<LineSpec> lines,
-                             std::vector<PaymentSpec> payments, const QString &fiscal = {}) {
-        SaleSpec refund(std::move(lines), std::move(payments));
+    static TillSale refundOf(const QString &from, std::vector<TillLine> lines,
+                             std::vector<TillPayment> payments, const QString &fiscal = {}) {
+        TillSale refund(std::move(lines), std::move(payments));
         refund.refund = true;
         refund.refundFrom = from;
         refund.refundFromFiscal = fiscal;
         return refund;
     }
 
-    std::vector<LineSpec> lines;
-    std::vector<PaymentSpec> payments;
+    std::vector<TillLine> lines;
+    std::vector<TillPayment> payments;
     bool refund = false;
     QString refundFrom;
     QString refundFromFiscal;
@@ -84,7 +84,7 @@ struct SaleSpec {
     QString clientId;
 };
 
-inline boost::json::object lineQuery(const LineSpec &line) {
+inline boost::json::object lineQuery(const TillLine &line) {
     boost::json::array labels;
     for (const QString &label : line.exciseLabels)
         labels.push_back(boost::json::string(utf8(label)));
@@ -106,7 +106,7 @@ inline boost::json::object lineQuery(const LineSpec &line) {
             {"excise_labels", std::move(labels)}};
 }
 
-inline boost::json::object paymentQuery(const PaymentSpec &payment) {
+inline boost::json::object paymentQuery(const TillPayment &payment) {
     return {{"pay_code", payment.payCode},
             {"value", utf8(payment.value)},
             {"label", utf8(payment.label)},
@@ -122,11 +122,11 @@ inline boost::json::object paymentQuery(const PaymentSpec &payment) {
               {"deviceid", ""}}}};
 }
 
-inline boost::json::object saleQuery(const SaleSpec &sale) {
+inline boost::json::object saleQuery(const TillSale &sale) {
     boost::json::array lines, payments;
-    for (const LineSpec &line : sale.lines)
+    for (const TillLine &line : sale.lines)
         lines.push_back(lineQuery(line));
-    for (const PaymentSpec &payment : sale.payments)
+    for (const TillPayment &payment : sale.payments)
         payments.push_back(paymentQuery(payment));
     return {{"orgnm", ""},
             {"name", ""},
@@ -210,7 +210,7 @@ public:
     HttpResult call(const QString &operation, boost::json::value q) {
         return m_till->call(operation, std::move(q));
     }
-    HttpResult sell(const SaleSpec &sale) { return call(kSale, saleQuery(sale)); }
+    HttpResult sell(const TillSale &sale) { return call(kSale, saleQuery(sale)); }
     HttpResult page(const QString &address) { return httpGet(m_till->network(), QUrl(address)); }
     HttpResult control(const QString &pathAndQuery) {
         return httpGet(m_till->network(), m_server->baseUrl().resolved(QUrl(pathAndQuery)));
@@ -229,7 +229,7 @@ public:
         return {};
     }
 
-    LineSpec line(const tovira::Product &product, const QString &quantity,
+    TillLine line(const tovira::Product &product, const QString &quantity,
                   const QString &discount = {}) const {
         return {product.code,      quantity, product.priceRetailUAH, discount, product.unit_id,
                 product.tax_group, {}};
@@ -241,12 +241,12 @@ public:
                 return type;
         return m_user.paytypes.front();
     }
-    PaymentSpec cash(const QString &value, const QString &provided = {}, const QString &remains = {}) const {
+    TillPayment cash(const QString &value, const QString &provided = {}, const QString &remains = {}) const {
         const auto &type = m_user.paytypes.front();
         return {type.code.toLongLong(), type.label, value, provided, remains};
     }
     // A card taken through the module ("" for a card without one).
-    PaymentSpec card(const QString &value, const QString &module = {}) const {
+    TillPayment card(const QString &value, const QString &module = {}) const {
         const auto &type = paymentType(module);
         return {type.code.toLongLong(), type.label, value, {}, {}};
     }

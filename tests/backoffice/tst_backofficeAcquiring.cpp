@@ -27,7 +27,7 @@ class TestBackOfficeAcquiring : public QObject {
     // Asks the module for an invoice of one milk paid by its card; the token is under tokenKey.
     static Invoiced invoice(SaleDesk &desk, const QString &module, const char *tokenKey,
                             const QString &paidWith) {
-        const SaleSpec sale({desk.line(desk.product(kMilk), "1.000")}, {desk.card("39.90", paidWith)});
+        const TillSale sale({desk.line(desk.product(kMilk), "1.000")}, {desk.card("39.90", paidWith)});
         Invoiced invoiced{desk.call(module + "/sale", saleQuery(sale)), {}};
         invoiced.token = member(dataOf(invoiced.answer), tokenKey);
         return invoiced;
@@ -114,7 +114,7 @@ private slots:
         QFETCH(QString, message);
         SaleDesk desk;
         QVERIFY(desk.ready());
-        const SaleSpec sale({desk.line(desk.product(kMilk), "1.000")},
+        const TillSale sale({desk.line(desk.product(kMilk), "1.000")},
                             {paidWith.isEmpty() ? desk.cash("39.90") : desk.card("39.90", paidWith)});
         const boost::json::value q =
             paidWith == QLatin1String("none") ? boost::json::value() : saleQuery(sale);

@@ -61,13 +61,13 @@ boost::json::value newestMovement(SaleDesk &desk, const tovira::Product &product
 
 // The lines of a cart written "<goods> <quantity> [<discount>]; ...", goods A, B, C of the worked
 // example or X, a code the shop does not have.
-std::vector<LineSpec> cartLines(const SaleDesk &desk, const WorkedExample &goods, const QString &cart) {
-    std::vector<LineSpec> lines;
+std::vector<TillLine> cartLines(const SaleDesk &desk, const WorkedExample &goods, const QString &cart) {
+    std::vector<TillLine> lines;
     for (const QString &item : cart.split(u';', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u' ', Qt::SkipEmptyParts);
         const QString which = parts.value(0);
         const tovira::Product &product = which == "A" ? goods.a : which == "B" ? goods.b : goods.c;
-        LineSpec line = desk.line(product, parts.value(1), parts.value(2));
+        TillLine line = desk.line(product, parts.value(1), parts.value(2));
         if (which == QLatin1String("X"))
             line.code = QStringLiteral("999999");
         lines.push_back(line);
@@ -226,7 +226,7 @@ private slots:
         QFETCH(QString, sum);
         SaleDesk desk;
         QVERIFY(desk.ready());
-        SaleSpec sale(cartLines(desk, workedExample(desk), cart));
+        TillSale sale(cartLines(desk, workedExample(desk), cart));
         if (payment == QLatin1String("cash"))
             sale.payments = {desk.cash(paid)};
         else if (payment == QLatin1String("unknown"))
@@ -250,7 +250,7 @@ private slots:
         const auto sale = dataOf(desk.sell({{desk.line(milk, "2.000")}, {desk.cash("79.80")}}));
         QVERIFY(!sale.empty());
         const HttpResult refunded =
-            desk.sell(SaleSpec::refundOf(member(sale, "guid"), {desk.line(milk, "1.000")},
+            desk.sell(TillSale::refundOf(member(sale, "guid"), {desk.line(milk, "1.000")},
                                          {desk.cash("39.90")}, member(sale, "ordertaxnum")));
         QVERIFY2(refunded.isOk(), refunded.body.constData());
         const auto refund = dataOf(refunded);
@@ -336,12 +336,12 @@ private slots:
         const QString from = refundFrom == QLatin1String("sale") ? member(sale, "guid") : refundFrom;
         if (refundedBefore)
             QVERIFY(
-                desk.sell(SaleSpec::refundOf(from, {desk.line(milk, "1.000")}, {desk.cash("39.90")})).isOk());
+                desk.sell(TillSale::refundOf(from, {desk.line(milk, "1.000")}, {desk.cash("39.90")})).isOk());
         const QString stock = desk.product(kMilk).cur_adr_ostatok;
         const std::size_t documents = desk.dayChecks().size();
 
-        const SaleSpec refund =
-            SaleSpec::refundOf(from, {desk.line(desk.product(goods), quantity)}, {desk.cash(value)}, fiscal);
+        const TillSale refund =
+            TillSale::refundOf(from, {desk.line(desk.product(goods), quantity)}, {desk.cash(value)}, fiscal);
         QCOMPARE(desk.sell(refund).message(), message);
         QCOMPARE(desk.product(kMilk).cur_adr_ostatok, stock);
         QCOMPARE(desk.dayChecks().size(), documents);
@@ -353,7 +353,7 @@ private slots:
         SaleDesk desk(path);
         QVERIFY(desk.ready());
         const tovira::Product milk = desk.product(kMilk);
-        const SaleSpec sale({desk.line(milk, "1.000")}, {desk.cash("39.90")});
+        const TillSale sale({desk.line(milk, "1.000")}, {desk.cash("39.90")});
         QList<boost::json::object> checks{dataOf(desk.sell(sale)), dataOf(desk.sell(sale))};
         desk.restart();
         QVERIFY(desk.ready());
@@ -451,7 +451,7 @@ private slots:
         const tovira::Product odd =
             addProduct(desk, name, QStringLiteral("5.00"), QStringLiteral("2009"), false);
         QCOMPARE(odd.name, name);
-        SaleSpec sale({desk.line(odd, "1.000")}, {desk.cash("5.00")});
+        TillSale sale({desk.line(odd, "1.000")}, {desk.cash("5.00")});
         sale.comment = QStringLiteral("<b>коментар</b>");
         const auto check = dataOf(desk.sell(sale));
         const HttpResult page = desk.page(member(check, "local_link"));

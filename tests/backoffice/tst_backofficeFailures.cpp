@@ -45,9 +45,9 @@ struct Stage {
         return desk.ready() && desk.call(kDeposit, boost::json::object{{"depositing_sum", "100"}}).isOk() &&
                !saleGuid.isEmpty();
     }
-    SaleSpec sale(const QString &module) {
-        const LineSpec milk = desk.line(desk.product(kMilk), "1.000");
-        return SaleSpec({milk}, {module.isEmpty() ? desk.cash("39.90") : desk.card("39.90", module)});
+    TillSale sale(const QString &module) {
+        const TillLine milk = desk.line(desk.product(kMilk), "1.000");
+        return TillSale({milk}, {module.isEmpty() ? desk.cash("39.90") : desk.card("39.90", module)});
     }
     // A "q" the operation carries out.
     boost::json::value query(const QString &operation) {

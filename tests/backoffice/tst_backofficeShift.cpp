@@ -44,7 +44,7 @@ private slots:
         QVERIFY(
             desk.sell({{desk.line(desk.product(kBread), "2.000")}, {desk.cash("14.00"), desk.card("50.00")}})
                 .isOk());
-        QVERIFY(desk.sell(SaleSpec::refundOf(member(first, "guid"), {desk.line(milk, "1.000")},
+        QVERIFY(desk.sell(TillSale::refundOf(member(first, "guid"), {desk.line(milk, "1.000")},
                                              {desk.cash("39.90")}))
                     .isOk());
         QVERIFY(desk.call(kWithdrawal, withdrawalQuery("100.5")).isOk());

@@ -137,7 +137,8 @@ Outcome checkOfInvoice(const AcquiringModule &module, const Call &call) {
         return issuePaidInvoice(call, module, *invoice);
     QSqlQuery check =
         call.db.run(QStringLiteral("SELECT record FROM checks WHERE id = ?"), {invoice->checkId});
-    check.next();
+    if (!check.next())
+        throw DatabaseError("the check of a paid invoice is gone");
     return Outcome::success(answeredCheck(storedRecord(check.value(0).toString()), call.linkBase));
 }
 

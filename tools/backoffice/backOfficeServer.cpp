@@ -283,7 +283,11 @@ BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
         return normal;
     }
     qCInfo(lcBackOffice) << name << "fails on purpose";
-    switch (failure->kind) {
+    return failedAnswer(*failure);
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::failedAnswer(const Failure &failure) {
+    switch (failure.kind) {
     case Failure::Kind::HttpError:
         // Looks like success, so a client that ignores the HTTP status is caught.
         return {Status::InternalServerError, kJsonType, QByteArrayLiteral(R"({"status":"ok"})"), 0, {}};

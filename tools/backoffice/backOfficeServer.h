@@ -71,6 +71,8 @@ private:
     HttpAnswer answerFor(const QHttpServerRequest &request);
     // The answer, or the failure armed for `name` in its place.
     HttpAnswer withFailures(const QString &name, const std::function<HttpAnswer()> &answer);
+    // What a failure answers in place of the operation.
+    static HttpAnswer failedAnswer(const Failure &failure);
     HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
     HttpAnswer stockAnswer(const QHttpServerRequest &request);
     HttpAnswer pictureAnswer(const QString &path);
