@@ -119,9 +119,9 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
     QVERIFY(!config.orgId.isEmpty());
     QCOMPARE(config.terminalNo, QStringLiteral("1001"));
     QCOMPARE(config.terminalLabel, QStringLiteral("Каса 1"));
-    QCOMPARE(config.fiscalMode, QStringLiteral("0"));
+    QCOMPARE(config.fiscalMode, QStringLiteral("1"));
     QCOMPARE(config.paymentTypes.value(QStringLiteral("1")).first(), QStringLiteral("Готівка"));
-    QCOMPARE(config.paymentTypes.size(), 4);
+    QCOMPARE(config.paymentTypes.size(), 5);
     QCOMPARE(config.unitsMap.size(), 2);
     QCOMPARE(config.taxGroupsMap.size(), 2);
 
