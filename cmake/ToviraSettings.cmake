@@ -13,8 +13,16 @@ set(TOVIRA_RECEIPT_FOOTER "tovira.example" CACHE STRING "Address printed at the 
 set(TOVIRA_TERMINAL_HOST "192.168.0.222" CACHE STRING "POS terminal address")
 set(TOVIRA_TERMINAL_PORT "2000" CACHE STRING "POS terminal port")
 set(TOVIRA_BRIDGE_PORT "5004" CACHE STRING "Local WebSocket bridge port")
+# Browser pages may open the bridge only from these origins (comma-separated); programs that send
+# no Origin header are always let in.
+set(TOVIRA_BRIDGE_ORIGINS "" CACHE STRING "Browser origins allowed on the local WebSocket bridge")
+set(TOVIRA_TERMINAL_APP_SOCKET "tovira-terminal-app" CACHE STRING
+    "Local socket of the host process that starts the acquiring apps")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
 set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
+# Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.
+set(TOVIRA_PRINTER "" CACHE STRING "Receipt printer")
+set(TOVIRA_PRINTER_PROFILE "epson-80" CACHE STRING "Receipt printer profile (paper width, code page)")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/toviraSettings.h.in
                ${CMAKE_BINARY_DIR}/generated/toviraSettings.h @ONLY)

@@ -6,6 +6,7 @@
 #include "productRowsModel.h"
 #include "productsDecoder.h"
 #include "productsSample.h"
+#include "sideBySide.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json/basic_parser_impl.hpp>
@@ -34,89 +35,11 @@ std::string_view answerView() {
     return {answer().constData(), std::size_t(answer().size())};
 }
 
-// Elapsed time, and the processor time of every thread of the process. The machine the figures
-// come from is shared with other work, which stretches elapsed times; processor time is what the
-// work itself costs, the cache filler's thread included.
-struct Clock {
-    double elapsed;
-    double processor;
-
-    static Clock now() {
-        timespec cpu;
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
-        return {std::chrono::duration<double>(wall).count(), double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9};
-    }
-    Clock operator-(const Clock &other) const {
-        return {elapsed - other.elapsed, processor - other.processor};
-    }
-    Clock &operator+=(const Clock &other) {
-        elapsed += other.elapsed;
-        processor += other.processor;
-        return *this;
-    }
-};
-
-// simdjson's bare DOM parse of the answer: the yardstick the decoder is held to. It runs beside
-// every iteration of the benchmark measured against it, untimed for that benchmark, so that both
-// see the same machine: on a shared VM speeds swing by a third within a minute, and a yardstick
-// measured once at the start would misstate every ratio.
-class Yardstick {
-public:
-    Yardstick()
-        : m_padded(answerView()) {}
-    // Two parses back to back, the second one counted: the first finds the caches full of the
-    // other benchmark's data and would flatter the ratio.
-    void measure() {
-        parse();
-        const Clock begin = Clock::now();
-        parse();
-        m_total += Clock::now() - begin;
-    }
-    const Clock &total() const { return m_total; }
-
-private:
-    void parse() {
-        auto document = m_parser.parse(m_padded);
-        if (document.error())
-            std::abort();
-    }
-
-    simdjson::dom::parser m_parser;
-    const simdjson::padded_string m_padded;
-    Clock m_total{0, 0};
-};
-
-void reportTimes(benchmark::State &state, const Clock &total, const Clock &yardstick) {
-    const double iterations = double(state.iterations());
-    const Clock mean{total.elapsed / iterations, total.processor / iterations};
-    state.counters["MB/s"] = double(answer().size()) / 1e6 / mean.elapsed;
-    state.counters["x_simdjson"] = total.elapsed / yardstick.elapsed;
-    state.counters["cpu_ms"] = mean.processor * 1e3;
-    state.counters["cpu_x_simdjson"] = total.processor / yardstick.processor;
-}
-
-// Runs `body` once per iteration and times it by hand, so that the times become counters; what
-// `body` gives is released outside the timing, and the yardstick runs untimed beside it. One
-// untimed run comes first, so that the timed ones find the heap grown (main keeps freed memory in
-// the process): the VM these figures come from charges some 15 microseconds for each fresh page,
-// which decodeColdHeap measures apart.
+// Runs `body` once per iteration beside simdjson's parse of the answer (sideBySide.h). The VM these
+// figures come from charges some 15 microseconds for each fresh page, which decodeColdHeap
+// measures apart.
 template <typename Body> void timed(benchmark::State &state, Body body) {
-    { [[maybe_unused]] const auto warmUp = body(); }
-    Yardstick yardstick;
-    Clock total{0, 0};
-    for (auto _ : state) {
-        state.PauseTiming();
-        yardstick.measure();
-        state.ResumeTiming();
-        const Clock begin = Clock::now();
-        auto result = body();
-        total += Clock::now() - begin;
-        state.PauseTiming();
-        { [[maybe_unused]] const auto released = std::move(result); }
-        state.ResumeTiming();
-    }
-    reportTimes(state, total, yardstick.total());
+    bench::timed(state, answerView(), body);
 }
 
 ProductCache decodedCache() {
@@ -134,21 +57,21 @@ void decodeIntoCache(benchmark::State &state) {
 
 // The first catalogue of a process: every page the cache needs is fresh from the system.
 void decodeColdHeap(benchmark::State &state) {
-    Yardstick yardstick;
-    Clock total{0, 0};
+    bench::Yardstick yardstick(answerView());
+    bench::Clock total{0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         yardstick.measure();
         malloc_trim(0);
         state.ResumeTiming();
-        const Clock begin = Clock::now();
+        const bench::Clock begin = bench::Clock::now();
         auto cache = std::make_unique<ProductCache>(decodedCache());
-        total += Clock::now() - begin;
+        total += bench::Clock::now() - begin;
         state.PauseTiming();
         cache.reset();
         state.ResumeTiming();
     }
-    reportTimes(state, total, yardstick.total());
+    bench::reportTimes(state, answerView().size(), total, yardstick.total());
 }
 
 void decodeIntoList(benchmark::State &state) {

@@ -3,9 +3,11 @@
 // client library) and blocking GET requests over real HTTP.
 #include <QDateTime>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <boost/json.hpp>
 
@@ -102,6 +104,39 @@ inline HttpResult httpGet(QNetworkAccessManager &network, const QUrl &url, int t
     if (transferTimeoutMs > 0)
         request.setTransferTimeout(transferTimeoutMs);
     return httpGet(network, request);
+}
+
+// A GET written by hand on a connection of its own, for what Qt's client hides: it sends a request
+// again by itself when the connection closes before the answer. Gives every byte received before the
+// server finished its answer or closed the connection; empty when it closed without answering.
+inline QByteArray rawHttpGet(const QUrl &url) {
+    QTcpSocket socket;
+    QByteArray received;
+    QEventLoop loop;
+    const auto complete = [&received] {
+        const qsizetype end = received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = received.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length =
+            at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        return received.size() >= end + 4 + length;
+    };
+    QObject::connect(&socket, &QTcpSocket::connected, [&] {
+        socket.write("GET " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] {
+        received += socket.readAll();
+        if (complete())
+            loop.quit();
+    });
+    QObject::connect(&socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+    loop.exec();
+    return received;
 }
 
 inline QUrl operationUrl(const QUrl &base, const QString &operation, const QByteArray &token,

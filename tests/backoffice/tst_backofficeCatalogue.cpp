@@ -623,11 +623,15 @@ private slots:
         m_till.reset();
         m_server.reset();
         {
-            // Back to the first schema: no catalogue tables, no new columns.
+            // Back to the first schema: no catalogue, check or shift tables, no new columns.
             const Database db(path);
             for (const char *statement :
-                 {"DROP TABLE customer_amounts", "DROP TABLE stock_movements", "DROP TABLE customers",
-                  "DROP TABLE products", "DROP TABLE categories", "DROP TRIGGER units_changed",
+                 {"DROP TABLE acquiring_devices", "DROP TABLE acquiring_invoices",
+                  "DROP TABLE check_payments", "DROP TABLE check_lines", "DROP TABLE checks",
+                  "DROP TABLE shifts", "ALTER TABLE terminals DROP COLUMN next_order_num",
+                  "ALTER TABLE terminals DROP COLUMN next_fiscal_num", "DROP TABLE customer_amounts",
+                  "DROP TABLE stock_movements", "DROP TABLE customers", "DROP TABLE products",
+                  "DROP TABLE categories", "DROP TRIGGER units_changed",
                   "ALTER TABLE units DROP COLUMN is_weight",
                   "ALTER TABLE organisations DROP COLUMN next_product_code",
                   "ALTER TABLE organisations DROP COLUMN catalogue_revision", "PRAGMA user_version = 1"})

@@ -1,6 +1,7 @@
 // Failure switches of the local back office, armed through the C++ interface and the control page.
 #include "backOfficeServer.h"
 #include "backOfficeTestClient.h"
+#include "saleDesk.h"
 
 #include <QTest>
 
@@ -15,6 +16,67 @@ const QString kPassword = QStringLiteral("5678");
 const QString kLogin = QStringLiteral("users/account_login");
 
 enum class Arming { Api, ControlPage };
+
+const QString kMilk = QStringLiteral("Молоко «Галичина» 2,5% 900 мл"); // 39.90
+const QString kPrivat = QStringLiteral("nfc_privat_acquiring");
+const QString kMono = QStringLiteral("nfc_mono_acquiring");
+
+// The operations of checks, shifts and acquiring.
+const QStringList kCheckOperations = {kSale,           kChecks,           kCheck,
+                                      kShift,          kDeposit,          kWithdrawal,
+                                      kClose,          kPrivat + "/sale", kPrivat + "/check",
+                                      kMono + "/sale", kMono + "/check",  kMono + "/bind"};
+
+// A desk with an open shift holding cash, one sale and a paid invoice of each acquiring module, so that
+// every operation has something to work on.
+struct Stage {
+    SaleDesk desk;
+    QString saleGuid;
+    QHash<QString, QString> paidInvoices; // module -> token
+
+    bool prepare() {
+        saleGuid = member(dataOf(desk.sell(sale(QString()))), "guid");
+        for (const auto &[module, key] : {std::pair{kPrivat, "jwt"}, std::pair{kMono, "token"}}) {
+            const QString token = member(dataOf(desk.call(module + "/sale", saleQuery(sale(module)))), key);
+            paidInvoices.insert(module, token);
+            if (desk.control("/control/acquiring/paid?token=" + token).status != 200)
+                return false;
+        }
+        return desk.ready() && desk.call(kDeposit, boost::json::object{{"depositing_sum", "100"}}).isOk() &&
+               !saleGuid.isEmpty();
+    }
+    TillSale sale(const QString &module) {
+        const TillLine milk = desk.line(desk.product(kMilk), "1.000");
+        return TillSale({milk}, {module.isEmpty() ? desk.cash("39.90") : desk.card("39.90", module)});
+    }
+    // A "q" the operation carries out.
+    boost::json::value query(const QString &operation) {
+        const QString module = operation.section(u'/', 0, 0);
+        if (operation == kSale || operation.endsWith(QLatin1String("/sale")))
+            return saleQuery(sale(operation == kSale ? QString() : module));
+        if (operation.endsWith(QLatin1String("/check")))
+            return boost::json::object{{"invoiceId", utf8(paidInvoices.value(module))}};
+        if (operation == kCheck)
+            return boost::json::object{{"guid", utf8(saleGuid)}};
+        if (operation == kDeposit)
+            return boost::json::object{{"depositing_sum", "10"}};
+        if (operation == kWithdrawal)
+            return boost::json::object{{"withdrawal_sum", "10"}};
+        if (operation.endsWith(QLatin1String("/bind")))
+            return boost::json::object{{"merchant_device_id", "TX-1"}};
+        return boost::json::object{{"limit", "1"}, {"offset", "1"}};
+    }
+    // The address of one request of the operation, signed once, to be sent as often as wanted.
+    QUrl signedRequest(const QString &operation) {
+        return operationUrl(desk.server().baseUrl(), operation,
+                            tokenFor(claimsNow(desk.till().key(), query(operation)), kDeskSecret));
+    }
+    // What the till can see of the office's state.
+    QByteArray state() {
+        return jsonBytes(desk.dayChecks()) + jsonBytes(desk.shift()) +
+               desk.product(kMilk).cur_adr_ostatok.toUtf8();
+    }
+};
 
 } // namespace
 
@@ -134,6 +196,107 @@ private slots:
         const HttpResult patient = m_till->login(kEmail, kPassword);
         QCOMPARE(patient.body, QByteArray(R"({"status":"ok","data":1})"));
         QVERIFY(m_till->user().isOk());
+    }
+
+    // Every operation of checks, shifts and acquiring fails as the switch says, and changes nothing.
+    void checkOperationsFailAndChangeNothing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // empty: only checked for not being JSON
+        const std::tuple<const char *, int, QByteArray> modes[] = {
+            {"http500", 500, R"({"status":"ok"})"},
+            {"error", 200, R"json({"status":"error","message":"Тимчасова помилка сервера (перевірка)"})json"},
+            {"error-no-message", 200, R"({"status":"error"})"},
+            {"not-json", 200, QByteArray()}};
+        for (const QString &operation : kCheckOperations)
+            for (const auto &[mode, status, body] : modes)
+                QTest::addRow("%s %s", qPrintable(operation), mode) << operation << mode << status << body;
+    }
+    void checkOperationsFailAndChangeNothing() {
+        QFETCH(QString, operation);
+        QFETCH(QString, mode);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Stage stage;
+        QVERIFY(stage.prepare());
+        const QByteArray before = stage.state();
+        QCOMPARE(
+            stage.desk.control(QStringLiteral("/control/fail?op=%1&mode=%2").arg(operation, mode)).status,
+            200);
+
+        const HttpResult failed = stage.desk.call(operation, stage.query(operation));
+        QCOMPARE(failed.status, status);
+        if (body.isEmpty())
+            QVERIFY(failed.json().is_null() && !failed.body.isEmpty());
+        else
+            QCOMPARE(failed.body, body);
+        QCOMPARE(stage.state(), before);
+        // Armed for one answer: the next is carried out.
+        const HttpResult done = stage.desk.call(operation, stage.query(operation));
+        QVERIFY2(done.isOk(), done.body.constData());
+    }
+
+    // "drop-after" carries the operation out and closes the connection unanswered: the till learns the
+    // outcome from the day's documents.
+    void dropAfterCarriesOutUnanswered_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("newDocuments");
+        QTest::newRow("sale") << kSale << 1;
+        QTest::newRow("deposit") << kDeposit << 1;
+        QTest::newRow("withdrawal") << kWithdrawal << 1;
+        QTest::newRow("PrivatBank check") << kPrivat + "/check" << 1;
+        QTest::newRow("close") << kClose << 0;
+    }
+    void dropAfterCarriesOutUnanswered() {
+        QFETCH(QString, operation);
+        QFETCH(int, newDocuments);
+        Stage stage;
+        QVERIFY(stage.prepare());
+        const std::size_t documents = stage.desk.dayChecks().size();
+        const QByteArray before = stage.state();
+        QCOMPARE(stage.desk.control("/control/fail?mode=drop-after&op=" + operation).status, 200);
+
+        QCOMPARE(rawHttpGet(stage.signedRequest(operation)), QByteArray());
+        QCOMPARE(stage.desk.dayChecks().size(), documents + std::size_t(newDocuments));
+        QVERIFY(stage.state() != before);
+    }
+
+    // A request sent again as it was, after its answer was lost, gets that answer; it is not carried out
+    // twice. Once an answer got through, the same request is carried out anew.
+    void requestSentAgainGetsTheLostAnswer() {
+        Stage stage;
+        QVERIFY(stage.prepare());
+        const std::size_t documents = stage.desk.dayChecks().size();
+        QCOMPARE(stage.desk.control("/control/fail?mode=drop-after&op=" + kSale).status, 200);
+        const QUrl sale = stage.signedRequest(kSale);
+        QCOMPARE(rawHttpGet(sale), QByteArray());
+
+        const QByteArray again = rawHttpGet(sale);
+        QVERIFY2(again.startsWith("HTTP/1.1 200"), again.constData());
+        const boost::json::array listed = stage.desk.dayChecks();
+        QCOMPARE(listed.size(), documents + 1);
+        QVERIFY(again.contains(member(listed.front(), "guid").toUtf8()));
+
+        QVERIFY(!rawHttpGet(sale).contains(member(listed.front(), "guid").toUtf8()));
+        QCOMPARE(stage.desk.dayChecks().size(), documents + 2);
+    }
+
+    // "hang" answers nothing and does nothing until the switches are cleared.
+    void hangHoldsUntilCleared() {
+        Stage stage;
+        QVERIFY(stage.prepare());
+        const QByteArray before = stage.state();
+        QCOMPARE(stage.desk.control("/control/fail?mode=hang&times=all&op=" + kSale).status, 200);
+        const HttpResult held = stage.desk.till().call(kSale, stage.query(kSale), 300);
+        QCOMPARE(held.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(stage.state(), before);
+        // Other operations answer meanwhile.
+        QVERIFY(stage.desk.call(kShift, boost::json::object()).isOk());
+
+        QCOMPARE(stage.desk.control(QStringLiteral("/control/clear")).status, 200);
+        QCOMPARE(stage.state(), before);
+        QVERIFY(stage.desk.call(kSale, stage.query(kSale)).isOk());
     }
 
     void controlPageRejectsBadRequests_data() {

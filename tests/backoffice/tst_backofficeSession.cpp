@@ -110,7 +110,7 @@ private slots:
         for (const auto &type : read->paytypes)
             modules << type.module;
         QCOMPARE(modules,
-                 QStringList({"", "pos_terminal_privat", "nfc_privat_acquiring", "nfc_mono_acquiring"}));
+                 QStringList({"", "pos_terminal_privat", "nfc_privat_acquiring", "nfc_mono_acquiring", ""}));
         QCOMPARE(read->units.size(), 2);
         QCOMPARE(read->units[0].units_name, QStringLiteral("шт"));
         QCOMPARE(read->units[1].units_name, QStringLiteral("кг"));
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(read->currentTerminal.terminalNo, QString());
         QCOMPARE(read->cashiername, QString());
         QCOMPARE(read->name, QStringLiteral("Іван"));
-        QCOMPARE(read->paytypes.size(), 4);
+        QCOMPARE(read->paytypes.size(), 5);
     }
 
     void wrongCredentials_data() {
@@ -307,7 +307,7 @@ private slots:
         const HttpResult user = till.user();
         QVERIFY2(user.isOk(), user.body.constData());
         // Not seeded twice: still exactly one cash payment type.
-        QCOMPARE(user.json().at("data").at("org").at("paytypes").as_array().size(), std::size_t(4));
+        QCOMPARE(user.json().at("data").at("org").at("paytypes").as_array().size(), std::size_t(5));
     }
 
     void refusesToStartWithoutSecret() {

@@ -116,9 +116,9 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
     QVERIFY(!config.session.orgId().isEmpty());
     QCOMPARE(config.session.terminalNo(), QStringLiteral("1001"));
     QCOMPARE(config.session.terminalLabel(), QStringLiteral("Каса 1"));
-    QCOMPARE(config.session.fiscalMode(), QStringLiteral("0"));
+    QCOMPARE(config.session.fiscalMode(), QStringLiteral("1"));
     QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("1")).first(), QStringLiteral("Готівка"));
-    QCOMPARE(config.catalogue.paymentTypes().size(), 4);
+    QCOMPARE(config.catalogue.paymentTypes().size(), 5);
     QCOMPARE(config.catalogue.unitsMap().size(), 2);
     QCOMPARE(config.catalogue.taxGroupsMap().size(), 2);
 

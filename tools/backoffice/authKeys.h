@@ -6,6 +6,11 @@ namespace tovira::backoffice {
 
 class Database;
 
+// 256 random bits as Base64url text: authorisation keys and the other tokens the office hands out.
+QString randomToken();
+// The SHA-256 digest of a token as hex: what the database keeps of it.
+QString tokenDigest(const QString &token);
+
 // Authorisation keys name a device. The database keeps only their SHA-256 digests, together with the
 // account signed in under each key (if any).
 class AuthKeys {

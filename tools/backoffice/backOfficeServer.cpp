@@ -1,8 +1,12 @@
 #include "backOfficeServer.h"
 
 #include "accountRecords.h"
+#include "acquiringInvoices.h"
 #include "authKeys.h"
+#include "checkPage.h"
+#include "checkRecords.h"
 #include "database.h"
+#include "documents.h"
 #include "httpEncoding.h"
 #include "operationTable.h"
 #include "productPictures.h"
@@ -29,6 +33,8 @@ namespace {
 const QString kApiPrefix = QStringLiteral("/1.0/");
 const QString kStockPrefix = QStringLiteral("/prod/");
 const QString kPicturePrefix = QStringLiteral("/img/");
+const QString kCheckPagePrefix = QStringLiteral("/checks/");
+const QString kFiscalPagePath = QStringLiteral("/tax/check");
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kTextType = QByteArrayLiteral("text/plain; charset=utf-8");
 const QByteArray kHtmlType = QByteArrayLiteral("text/html; charset=utf-8");
@@ -46,11 +52,16 @@ QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name) {
 
 // What goes back over HTTP for one request.
 struct BackOfficeServer::HttpAnswer {
+    // How the answer leaves: written, dropped with its connection, or held unanswered.
+    enum class Delivery { Write, Drop, Hold };
+
     Status status = Status::Ok;
     QByteArray contentType = kJsonType;
     QByteArray body;
     int delayMs = 0;
     QList<std::pair<QByteArray, QByteArray>> headers; // beside Content-Type and Content-Length
+    Delivery delivery = Delivery::Write;
+    QByteArray keptFor = {}; // the token whose kept answer this is, to forget once it is written
 
     static HttpAnswer envelope(const Outcome &outcome) {
         return {Status::Ok, kJsonType, outcome.envelope(), 0, {}};
@@ -58,6 +69,12 @@ struct BackOfficeServer::HttpAnswer {
     static HttpAnswer text(Status status, const QString &text) {
         return {status, kTextType, text.toUtf8() + '\n', 0, {}};
     }
+};
+
+// A request held unanswered, with its connection.
+struct BackOfficeServer::Held {
+    std::shared_ptr<QHttpServerResponder> responder;
+    QPointer<QTcpSocket> socket;
 };
 
 // QAbstractHttpServer hands every parsed request to one function; routing is ours.
@@ -142,7 +159,9 @@ BackOfficeServer::BackOfficeServer(BackOfficeOptions options, QObject *parent)
               handle(request, std::move(responder), socket);
           })) {}
 
-BackOfficeServer::~BackOfficeServer() = default;
+BackOfficeServer::~BackOfficeServer() {
+    releaseHeld();
+}
 
 quint16 BackOfficeServer::listen(quint16 port) {
     m_port = m_http->listen(QHostAddress::LocalHost, port);
@@ -163,6 +182,14 @@ void BackOfficeServer::failAlways(const QString &operation, Failure failure) {
 
 void BackOfficeServer::clearFailures() {
     m_failures.clear();
+    releaseHeld();
+}
+
+void BackOfficeServer::releaseHeld() {
+    for (const Held &held : m_held)
+        if (held.socket)
+            held.socket->abort();
+    m_held.clear();
 }
 
 void BackOfficeServer::handle(const QHttpServerRequest &request, QHttpServerResponder &&responder,
@@ -185,6 +212,8 @@ BackOfficeServer::HttpAnswer BackOfficeServer::answerFor(const QHttpServerReques
         return withFailures(path.mid(1), [&] { return stockAnswer(request); });
     if (path.startsWith(kPicturePrefix))
         return pictureAnswer(path);
+    if (path.startsWith(kCheckPagePrefix) || path == kFiscalPagePath)
+        return checkPageAnswer(request);
     return HttpAnswer::text(Status::NotFound, QStringLiteral("no such page"));
 }
 
@@ -194,7 +223,11 @@ BackOfficeServer::HttpAnswer BackOfficeServer::operationAnswer(const QString &op
     qCInfo(lcBackOffice).noquote() << operation
                                    << (outcome.isSuccess() ? QStringLiteral("ok")
                                                            : QStringLiteral("error: ") + outcome.message());
-    return HttpAnswer::envelope(outcome);
+    HttpAnswer answer = HttpAnswer::envelope(outcome);
+    const OperationTable::Entry *entry = m_operations->find(operation);
+    if (entry && entry->effect == Effect::Changes)
+        answer.keptFor = query.queryItemValue(QStringLiteral("j"), QUrl::FullyDecoded).toLatin1();
+    return answer;
 }
 
 BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequest &request) {
@@ -239,13 +272,22 @@ BackOfficeServer::HttpAnswer BackOfficeServer::pictureAnswer(const QString &path
 BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
                                                             const std::function<HttpAnswer()> &answer) {
     const auto failure = m_failures.take(name);
-    if (!failure || failure->kind == Failure::Kind::Delay) {
+    const auto kind = failure ? failure->kind : Failure::Kind::Delay;
+    if (!failure || kind == Failure::Kind::Delay || kind == Failure::Kind::DropAfter) {
         HttpAnswer normal = answer();
         normal.delayMs = failure ? failure->delayMs : 0;
+        if (kind == Failure::Kind::DropAfter) {
+            qCInfo(lcBackOffice) << name << "done, its answer dropped on purpose";
+            normal.delivery = HttpAnswer::Delivery::Drop;
+        }
         return normal;
     }
     qCInfo(lcBackOffice) << name << "fails on purpose";
-    switch (failure->kind) {
+    return failedAnswer(*failure);
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::failedAnswer(const Failure &failure) {
+    switch (failure.kind) {
     case Failure::Kind::HttpError:
         // Looks like success, so a client that ignores the HTTP status is caught.
         return {Status::InternalServerError, kJsonType, QByteArrayLiteral(R"({"status":"ok"})"), 0, {}};
@@ -260,7 +302,13 @@ BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
                 QByteArrayLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>"),
                 0,
                 {}};
+    case Failure::Kind::Hang: {
+        HttpAnswer held;
+        held.delivery = HttpAnswer::Delivery::Hold;
+        return held;
+    }
     case Failure::Kind::Delay:
+    case Failure::Kind::DropAfter:
         break;
     }
     Q_UNREACHABLE();
@@ -279,14 +327,30 @@ Outcome BackOfficeServer::runOperation(const QString &operation, const QUrlQuery
     const auto claims = m_tokenCheck.verify(token, &refusal);
     if (!claims)
         return Outcome::refusal(refusal);
+    const bool changes = entry->effect == Effect::Changes;
+    if (const auto kept = changes ? m_replayed.find(token) : std::nullopt) {
+        qCInfo(lcBackOffice).noquote() << operation << "sent again: answered as before";
+        return *kept;
+    }
+    const auto outcome = carryOut(operation, *entry, *claims);
+    if (!outcome)
+        return Outcome::refusal(QStringLiteral("internal error of the back office"));
+    if (changes)
+        m_replayed.keep(token, claims->expiresAt, *outcome);
+    return *outcome;
+}
+
+std::optional<Outcome> BackOfficeServer::carryOut(const QString &operation,
+                                                  const OperationTable::Entry &entry,
+                                                  const TokenClaims &claims) {
     try {
-        Call call{*m_db, claims->q, {}};
-        if (const auto refused = admit(*claims, entry->keyRule, call))
+        Call call{*m_db, claims.q, {}, 0, 0, baseUrl().toString()};
+        if (const auto refused = admit(claims, entry.keyRule, call))
             return *refused;
-        return entry->handler(call);
+        return entry.handler(call);
     } catch (const std::exception &error) {
         qCWarning(lcBackOffice) << operation << "failed:" << error.what();
-        return Outcome::refusal(QStringLiteral("internal error of the back office"));
+        return std::nullopt;
     }
 }
 
@@ -318,22 +382,77 @@ BackOfficeServer::HttpAnswer BackOfficeServer::controlAnswer(const QHttpServerRe
         clearFailures();
         return HttpAnswer::text(Status::Ok, QStringLiteral("ok"));
     }
+    if (path.startsWith(QLatin1String("/control/acquiring/")))
+        return acquiringControlAnswer(request);
     if (path != QLatin1String("/control/fail"))
         return HttpAnswer::text(Status::NotFound,
-                                QStringLiteral("control pages: /control/fail, /control/clear"));
+                                QStringLiteral("control pages: /control/fail, /control/clear,"
+                                               " /control/acquiring/paid, /control/acquiring/declined"));
 
     const auto armed = failSwitchRequest(request.query());
     if (!armed)
         return HttpAnswer::text(
             Status::BadRequest,
             QStringLiteral("use /control/fail?op=<operation>&mode=<http500|error|error-no-message|"
-                           "not-json|delay>[&ms=<delay>][&times=<n|all>]"));
+                           "not-json|delay|drop-after|hang>[&ms=<delay>][&times=<n|all>]"));
     m_failures.arm(armed->operation, armed->failure, armed->times);
     return HttpAnswer::text(Status::Ok, QStringLiteral("ok"));
 }
 
+// The acquiring bank's word on an invoice: /control/acquiring/paid?token=<invoice token> or
+// /control/acquiring/declined?token=...
+BackOfficeServer::HttpAnswer BackOfficeServer::acquiringControlAnswer(const QHttpServerRequest &request) {
+    const QString path = request.url().path();
+    const bool paid = path == QLatin1String("/control/acquiring/paid");
+    const QString token = request.query().queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    if ((!paid && path != QLatin1String("/control/acquiring/declined")) || token.isEmpty())
+        return HttpAnswer::text(
+            Status::BadRequest,
+            QStringLiteral("use /control/acquiring/<paid|declined>?token=<invoice token>"));
+    switch (settleInvoice(*m_db, token, paid)) {
+    case Settlement::Unknown:
+        return HttpAnswer::text(Status::NotFound, QStringLiteral("no invoice has this token"));
+    case Settlement::Conflict:
+        return HttpAnswer::text(Status::Conflict, paid ? QStringLiteral("the invoice was declined before")
+                                                       : QStringLiteral("the invoice was paid before"));
+    case Settlement::Paid:
+        return HttpAnswer::text(Status::Ok, QStringLiteral("paid"));
+    case Settlement::Declined:
+        break;
+    }
+    return HttpAnswer::text(Status::Ok, QStringLiteral("declined"));
+}
+
+BackOfficeServer::HttpAnswer BackOfficeServer::checkPageAnswer(const QHttpServerRequest &request) {
+    const QString path = request.url().path();
+    try {
+        const auto record = path == kFiscalPagePath
+                                ? fiscalCheck(*m_db, request.query())
+                                : documentByGuid(*m_db, path.mid(kCheckPagePrefix.size()));
+        if (!record)
+            return HttpAnswer::text(Status::NotFound, QStringLiteral("Чек не знайдено"));
+        return {Status::Ok, kHtmlType, checkPageHtml(*record), 0, {}};
+    } catch (const std::exception &error) {
+        qCWarning(lcBackOffice) << "check page failed:" << error.what();
+        return HttpAnswer::text(Status::InternalServerError,
+                                QStringLiteral("internal error of the back office"));
+    }
+}
+
 void BackOfficeServer::send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket) {
-    const auto write = [](QHttpServerResponder &to, const HttpAnswer &what) {
+    if (answer.delivery == HttpAnswer::Delivery::Drop) {
+        // Nothing is written; the client learns of the outcome only by asking again.
+        if (socket)
+            socket->abort();
+        return;
+    }
+    if (answer.delivery == HttpAnswer::Delivery::Hold) {
+        m_held.push_back({std::make_shared<QHttpServerResponder>(std::move(responder)), socket});
+        return;
+    }
+    const auto write = [this](QHttpServerResponder &to, const HttpAnswer &what) {
+        if (!what.keptFor.isEmpty())
+            m_replayed.forget(what.keptFor);
         to.writeStatusLine(what.status);
         to.writeHeader("Content-Type", what.contentType);
         for (const auto &[name, value] : what.headers)

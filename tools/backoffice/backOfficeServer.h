@@ -3,6 +3,7 @@
 #include "failureSwitches.h"
 #include "operationTable.h"
 #include "outcome.h"
+#include "replayedAnswers.h"
 #include "tokenCheck.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -38,8 +40,9 @@ struct BackOfficeOptions {
 };
 
 // The local back office: answers the till's signed GET requests on 127.0.0.1 from an SQLite database,
-// serves the stock service ("/prod/...") and the product pictures ("/img/<id>/200") beside them, with
-// switchable failures for testing the till's failure paths.
+// serves the stock service ("/prod/..."), the product pictures ("/img/<id>/200") and the pages of its
+// checks ("/checks/<guid>", "/tax/check?...") beside them, with switchable failures for testing the
+// till's failure paths and a control page that plays the acquiring bank.
 class BackOfficeServer : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +60,7 @@ public:
     void failNext(const QString &operation, Failure failure, int times = 1);
     // Every answer of the operation fails this way until clearFailures().
     void failAlways(const QString &operation, Failure failure);
+    // Disarms every failure; requests held by "hang" are closed unanswered.
     void clearFailures();
 
 private:
@@ -67,14 +71,23 @@ private:
     HttpAnswer answerFor(const QHttpServerRequest &request);
     // The answer, or the failure armed for `name` in its place.
     HttpAnswer withFailures(const QString &name, const std::function<HttpAnswer()> &answer);
+    // What a failure answers in place of the operation.
+    static HttpAnswer failedAnswer(const Failure &failure);
     HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
     HttpAnswer stockAnswer(const QHttpServerRequest &request);
     HttpAnswer pictureAnswer(const QString &path);
+    HttpAnswer checkPageAnswer(const QHttpServerRequest &request);
     HttpAnswer controlAnswer(const QHttpServerRequest &request);
+    HttpAnswer acquiringControlAnswer(const QHttpServerRequest &request);
     Outcome runOperation(const QString &operation, const QUrlQuery &query);
+    // The operation's outcome for the caller; nothing when the office failed inside.
+    std::optional<Outcome> carryOut(const QString &operation, const OperationTable::Entry &entry,
+                                    const TokenClaims &claims);
     // Checks the token's key against what the operation needs and fills in the caller; a refusal otherwise.
     std::optional<Outcome> admit(const TokenClaims &claims, KeyRule rule, Call &call) const;
     void send(const HttpAnswer &answer, QHttpServerResponder &&responder, QTcpSocket *socket);
+    // Closes the connections held unanswered by the "hang" failure.
+    void releaseHeld();
 
     TokenCheck m_tokenCheck;
     std::unique_ptr<Database> m_db;
@@ -82,7 +95,10 @@ private:
     std::unique_ptr<StockService> m_stock;
     std::unique_ptr<ProductPictures> m_pictures;
     FailureSwitches m_failures;
+    ReplayedAnswers m_replayed;
     std::unique_ptr<HttpFront> m_http;
+    struct Held;
+    std::vector<Held> m_held; // requests that hang until the failure switches are cleared
     quint16 m_port = 0;
 };
 

@@ -259,9 +259,9 @@ void addCatalogueOperations(OperationTable &table) {
     table.add(kCatalogue, KeyRule::SignedIn,
               [answers](const Call &call) { return listProducts(*answers, call); });
     table.add(kCategories, KeyRule::SignedIn, listCategories);
-    table.add(kAdd, KeyRule::SignedIn, addProduct);
-    table.add(kUpdate, KeyRule::SignedIn, updateProduct);
-    table.add(kDelete, KeyRule::SignedIn, deleteProduct);
+    table.add(kAdd, KeyRule::SignedIn, addProduct, Effect::Changes);
+    table.add(kUpdate, KeyRule::SignedIn, updateProduct, Effect::Changes);
+    table.add(kDelete, KeyRule::SignedIn, deleteProduct, Effect::Changes);
 }
 
 } // namespace tovira::backoffice

@@ -155,7 +155,7 @@ Outcome addOrChangeCustomer(const Call &call) {
 
 void addCustomerOperations(OperationTable &table) {
     table.add(kCustomers, KeyRule::SignedIn, listCustomers);
-    table.add(kAdd, KeyRule::SignedIn, addOrChangeCustomer);
+    table.add(kAdd, KeyRule::SignedIn, addOrChangeCustomer, Effect::Changes);
 }
 
 } // namespace tovira::backoffice

@@ -22,12 +22,15 @@ struct PaymentTypeSeed {
     const char *module;
 };
 
-// Cash comes first: the till takes the first payment type for cash.
+// Cash comes first: the till takes the first payment type for cash. A card type for each acquiring
+// module, and one taken on a terminal the till does not drive.
 const PaymentTypeSeed kPaymentTypes[] = {
     {"Готівка", "0", "0", ""},
     {"Картка (POS-термінал)", "1", "1", "pos_terminal_privat"},
     {"Картка (ПриватБанк NFC)", "1", "1", "nfc_privat_acquiring"},
     {"Картка (monobank NFC)", "1", "1", "nfc_mono_acquiring"},
+    // Last, so that the ids of the types above stay those of databases seeded before it was added.
+    {"Картка", "1", "1", ""},
 };
 
 struct UnitSeed {
@@ -88,7 +91,7 @@ qint64 addCashRegister(const Database &db, qint64 orgId) {
         QStringLiteral("INSERT INTO terminals (org_id, store_id, terminal_no, label, num_fiscal, fiscal_mode)"
                        " VALUES (?, ?, ?, ?, ?, ?)"),
         {orgId, storeId, QStringLiteral("1001"), QStringLiteral("Каса 1"), QStringLiteral("4000123456"),
-         QStringLiteral("0")});
+         QStringLiteral("1")});
 }
 
 struct AccountSeed {

@@ -13,10 +13,11 @@ struct DemoAccounts {
     QString password;
 };
 
-// Fills a database that holds no organisation yet with one demo organisation: a point of sale and its cash
-// register, payment types (cash first, then one for each card-acquiring module), units, tax groups, the
-// two accounts and the demo shop (demoShop.h) with `generatedProducts` generated goods beside its own.
-// A database from before the catalogue gets the demo shop in its first organisation.
+// Fills a database that holds no organisation yet with one demo organisation: a point of sale and its
+// fiscal cash register, payment types (cash first, then one for each card-acquiring module, then a plain
+// card), units, tax groups, the two accounts and the demo shop (demoShop.h) with `generatedProducts`
+// generated goods beside its own. A database from before the catalogue gets the demo shop in its first
+// organisation.
 void seedDemoDataIfEmpty(const Database &db, const DemoAccounts &accounts, int generatedProducts = 0);
 
 } // namespace tovira::backoffice

@@ -9,6 +9,8 @@ std::optional<Failure> Failure::fromMode(const QString &mode, int delayMs) {
         {QStringLiteral("error-no-message"), Kind::ErrorWithoutMessage},
         {QStringLiteral("not-json"), Kind::NotJson},
         {QStringLiteral("delay"), Kind::Delay},
+        {QStringLiteral("drop-after"), Kind::DropAfter},
+        {QStringLiteral("hang"), Kind::Hang},
     };
     const auto it = kinds.constFind(mode);
     if (it == kinds.cend())

@@ -13,12 +13,15 @@ struct Failure {
         ErrorWithoutMessage, // {"status":"error"}
         NotJson,             // HTTP 200 with an HTML page
         Delay,               // the normal answer, delayMs later
+        DropAfter,           // the operation is carried out, then the connection is closed unanswered
+        Hang,                // nothing is done and nothing answered until the switches are cleared
     };
     Kind kind = Kind::HttpError;
     int delayMs = 0;
 
     static Failure delay(int ms) { return Failure{Kind::Delay, ms}; }
-    // From the control endpoint's "mode" (http500, error, error-no-message, not-json, delay).
+    // From the control endpoint's "mode" (http500, error, error-no-message, not-json, delay, drop-after,
+    // hang).
     static std::optional<Failure> fromMode(const QString &mode, int delayMs);
 };
 

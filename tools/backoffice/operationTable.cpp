@@ -2,8 +2,8 @@
 
 namespace tovira::backoffice {
 
-void OperationTable::add(const QString &path, KeyRule keyRule, Handler handler) {
-    m_entries.insert_or_assign(path, Entry{keyRule, std::move(handler)});
+void OperationTable::add(const QString &path, KeyRule keyRule, Handler handler, Effect effect) {
+    m_entries.insert_or_assign(path, Entry{keyRule, std::move(handler), effect});
 }
 
 const OperationTable::Entry *OperationTable::find(const QString &path) const {
@@ -20,6 +20,9 @@ OperationTable allOperations() {
     addSessionOperations(table);
     addCatalogueOperations(table);
     addCustomerOperations(table);
+    addCheckOperations(table);
+    addShiftOperations(table);
+    addAcquiringOperations(table);
     return table;
 }
 

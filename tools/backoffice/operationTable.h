@@ -21,7 +21,12 @@ struct Call {
     QString authKey;             // a known key when the operation requires one
     qint64 accountId = 0;        // with KeyRule::SignedIn: the account signed in under the key
     qint64 orgId = 0;            // ... and its organisation
+    QString linkBase;            // "http://127.0.0.1:<port>": where the office's own pages are
 };
+
+// Whether an operation changes what the office holds. A request of one that does, sent again as it was,
+// gets the first answer again instead of being carried out twice (see ReplayedAnswers).
+enum class Effect { Reads, Changes };
 
 class OperationTable {
 public:
@@ -29,9 +34,10 @@ public:
     struct Entry {
         KeyRule keyRule;
         Handler handler;
+        Effect effect;
     };
 
-    void add(const QString &path, KeyRule keyRule, Handler handler);
+    void add(const QString &path, KeyRule keyRule, Handler handler, Effect effect = Effect::Reads);
     // The operation answering the path ("users/account_login"), or null.
     const Entry *find(const QString &path) const;
 
@@ -48,5 +54,8 @@ OperationTable allOperations();
 void addSessionOperations(OperationTable &table);   // sessionOperations.cpp
 void addCatalogueOperations(OperationTable &table); // catalogueOperations.cpp
 void addCustomerOperations(OperationTable &table);  // customerOperations.cpp
+void addCheckOperations(OperationTable &table);     // checkOperations.cpp
+void addShiftOperations(OperationTable &table);     // shiftOperations.cpp
+void addAcquiringOperations(OperationTable &table); // acquiringOperations.cpp
 
 } // namespace tovira::backoffice

@@ -173,6 +173,98 @@ const std::vector<QStringList> &migrations() {
             QStringLiteral("CREATE INDEX customer_amounts_of_customer"
                            " ON customer_amounts (org_id, customer_id, created_at)"),
         },
+        // 3: shifts, checks and the card invoices of the acquiring modules.
+        {
+            // Each register numbers its documents; the numbers only grow, so they live here.
+            QStringLiteral("ALTER TABLE terminals ADD COLUMN next_order_num INTEGER NOT NULL DEFAULT 1"),
+            QStringLiteral("ALTER TABLE terminals ADD COLUMN next_fiscal_num INTEGER NOT NULL"
+                           " DEFAULT 100000001"),
+            // Money in cents, so that totals add up exactly. A closed shift keeps its Z report's figures.
+            QStringLiteral("CREATE TABLE shifts ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " terminal_id INTEGER NOT NULL REFERENCES terminals(id),"
+                           " opened_at TEXT NOT NULL,"
+                           " opened_by INTEGER REFERENCES accounts(id),"
+                           " open_user TEXT NOT NULL DEFAULT '',"
+                           " shift_fiscal TEXT NOT NULL DEFAULT '',"
+                           " closed_at TEXT,"
+                           " closed_by INTEGER REFERENCES accounts(id),"
+                           " z_fiscal TEXT NOT NULL DEFAULT '',"
+                           " deposit_total INTEGER NOT NULL DEFAULT 0,"
+                           " withdraw_total INTEGER NOT NULL DEFAULT 0,"
+                           " sales_total INTEGER NOT NULL DEFAULT 0,"
+                           " return_total INTEGER NOT NULL DEFAULT 0,"
+                           " cash_left INTEGER NOT NULL DEFAULT 0,"
+                           " check_count INTEGER NOT NULL DEFAULT 0,"
+                           " sales_by_type TEXT NOT NULL DEFAULT '',"
+                           " return_by_type TEXT NOT NULL DEFAULT '')"),
+            QStringLiteral(
+                "CREATE UNIQUE INDEX shifts_one_open ON shifts (terminal_id) WHERE closed_at IS NULL"),
+            // Checks and service checks (cash deposits and withdrawals). record holds the document as the
+            // till reads it, without the links, which name the address the office answers on.
+            QStringLiteral("CREATE TABLE checks ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " terminal_id INTEGER NOT NULL REFERENCES terminals(id),"
+                           " shift_id INTEGER NOT NULL REFERENCES shifts(id),"
+                           " account_id INTEGER REFERENCES accounts(id),"
+                           " guid TEXT NOT NULL UNIQUE,"
+                           " operation_type TEXT NOT NULL,"
+                           " ordernum TEXT NOT NULL,"
+                           " ordertaxnum TEXT NOT NULL DEFAULT '',"
+                           " created_at TEXT NOT NULL,"
+                           " sum_cents INTEGER NOT NULL,"
+                           " refund_of INTEGER REFERENCES checks(id),"
+                           " record TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX checks_of_register ON checks (terminal_id, created_at)"),
+            QStringLiteral("CREATE INDEX checks_of_shift ON checks (shift_id, operation_type)"),
+            QStringLiteral("CREATE INDEX checks_refunding ON checks (refund_of)"),
+            // Quantities in thousandths, amounts after discount in cents.
+            QStringLiteral("CREATE TABLE check_lines ("
+                           " id INTEGER PRIMARY KEY,"
+                           " check_id INTEGER NOT NULL REFERENCES checks(id),"
+                           " product_id INTEGER NOT NULL REFERENCES products(id),"
+                           " quantity INTEGER NOT NULL,"
+                           " amount_cents INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX check_lines_of_check ON check_lines (check_id)"),
+            QStringLiteral("CREATE TABLE check_payments ("
+                           " id INTEGER PRIMARY KEY,"
+                           " check_id INTEGER NOT NULL REFERENCES checks(id),"
+                           " payment_type_id INTEGER REFERENCES payment_types(id),"
+                           " label TEXT NOT NULL,"
+                           " value_cents INTEGER NOT NULL,"
+                           " cash INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE INDEX check_payments_of_check ON check_payments (check_id)"),
+            // A card payment through an acquiring module waits here for the bank. The token handed to the
+            // till is kept as a digest only; the check the till sent waits beside it.
+            QStringLiteral("CREATE TABLE acquiring_invoices ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " account_id INTEGER NOT NULL REFERENCES accounts(id),"
+                           " module TEXT NOT NULL,"
+                           " token_digest TEXT NOT NULL UNIQUE,"
+                           " sale TEXT NOT NULL,"
+                           " state TEXT NOT NULL DEFAULT 'pending',"
+                           " acquirer TEXT NOT NULL DEFAULT '',"
+                           " check_id INTEGER REFERENCES checks(id),"
+                           " created_at TEXT NOT NULL,"
+                           " settled_at TEXT)"),
+            QStringLiteral("CREATE TABLE acquiring_devices ("
+                           " id INTEGER PRIMARY KEY,"
+                           " org_id INTEGER NOT NULL REFERENCES organisations(id),"
+                           " merchant_device_id TEXT NOT NULL,"
+                           " bound_by INTEGER REFERENCES accounts(id),"
+                           " bound_at TEXT NOT NULL,"
+                           " UNIQUE (org_id, merchant_device_id))"),
+            // A card taken without a module: organisations that have payment types but no plain card
+            // besides cash get one at the end of their list.
+            QStringLiteral(
+                "INSERT INTO payment_types (org_id, position, label, fiscal, code, module)"
+                " SELECT o.id, (SELECT MAX(position) + 1 FROM payment_types WHERE org_id = o.id),"
+                " 'Картка', '1', '1', '' FROM organisations o"
+                " WHERE (SELECT COUNT(*) FROM payment_types WHERE org_id = o.id AND module = '') = 1"),
+        },
     };
     return list;
 }

@@ -79,10 +79,10 @@ Outcome signOut(const Call &call) {
 } // namespace
 
 void addSessionOperations(OperationTable &table) {
-    table.add(QStringLiteral("users/incert_users"), KeyRule::NotNeeded, issueAuthKey);
-    table.add(QStringLiteral("users/account_login"), KeyRule::Required, signIn);
+    table.add(QStringLiteral("users/incert_users"), KeyRule::NotNeeded, issueAuthKey, Effect::Changes);
+    table.add(QStringLiteral("users/account_login"), KeyRule::Required, signIn, Effect::Changes);
     table.add(QStringLiteral("users/get_user_by_token"), KeyRule::Required, signedInUser);
-    table.add(QStringLiteral("users/account_logout"), KeyRule::Required, signOut);
+    table.add(QStringLiteral("users/account_logout"), KeyRule::Required, signOut, Effect::Changes);
 }
 
 } // namespace tovira::backoffice

@@ -17,7 +17,9 @@ struct PlainAnswer {
 // The secondary stock service: a product's stock movements and a customer's balance movements, newest
 // first, asked for without a token by the application named in the "pkgname" header. Movements come
 // in pages of kPageSize; "offset" is the page number counted from 1 ("0" also gives the first page) and
-// "limit" the number of pages in one answer.
+// "limit" the number of pages in one answer. A product's movements are those its deliveries and
+// write-offs recorded, and one for every check line that sold it (type "2") or took it back in a
+// refund (type "1", added to stock), whose "sale_u_id" is the check's id.
 class StockService {
 public:
     static constexpr QByteArrayView kPackageName = "com.drumvale.tovira";

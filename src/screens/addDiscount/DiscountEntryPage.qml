@@ -11,10 +11,16 @@ ScreenPage {
     // `title` (the page's own) names the screen.
     required property DiscountEntryState entry
 
-    header: CheckTitleBar {
+    header: TitleBar {
         title: page.title
         screen: page.entry
-        onDeleteClicked: page.entry.remove()
+
+        IconButton {
+            objectName: "deleteButton"
+            iconName: "delete"
+            iconColor: Theme.red
+            onClicked: page.entry.remove()
+        }
     }
 
     // A tap beside the field takes the focus from it, which closes the on-screen keyboard.
@@ -41,8 +47,8 @@ ScreenPage {
             placeholderText: page.entry.hint
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             verticalAlignment: TextInput.AlignVCenter
-            font.pixelSize: 18
-            color: "black"
+            font.pixelSize: Theme.amountSize
+            color: Theme.text
             background: Item {}
             focus: true
             onTextEdited: page.entry.figure = text
@@ -55,11 +61,13 @@ ScreenPage {
         }
     }
 
+    // The floating button wears the theme's secondary accent.
     RaisedButton {
         objectName: "applyButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.pageInset
+        color: Theme.orange
         leftPadding: 20
         rightPadding: 20
         implicitHeight: 52
@@ -69,13 +77,13 @@ ScreenPage {
             PathIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "thumbUp"
-                color: "white"
+                color: Theme.lightText
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Застосувати"
-                color: "white"
-                font.pixelSize: 16
+                color: Theme.lightText
+                font.pixelSize: Theme.entrySize
             }
         }
         onClicked: page.entry.apply()

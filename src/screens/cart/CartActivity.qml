@@ -11,11 +11,17 @@ ScreenPage {
 
     required property CartActivityState state
 
-    header: CheckTitleBar {
+    header: TitleBar {
         title: page.state.title
-        titleColor: page.state.isRefund ? "#FF9800" : "black"
+        titleColor: page.state.isRefund ? Theme.orange : Theme.text
         screen: page.state
-        onDeleteClicked: page.state.cancelCheck()
+
+        IconButton {
+            objectName: "deleteButton"
+            iconName: "delete"
+            iconColor: Theme.red
+            onClicked: page.state.cancelCheck()
+        }
     }
 
     RaisedButton {
@@ -46,30 +52,28 @@ ScreenPage {
         Label {
             objectName: "totalLabel"
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 12
+            Layout.rightMargin: Theme.rowInset
             text: page.state.totalText
-            font.pixelSize: 20
-            color: "black"
+            font.pixelSize: Theme.titleSize
+            color: Theme.text
         }
 
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 12
+            Layout.rightMargin: Theme.rowInset
             spacing: 4
 
-            ToolButton {
+            IconButton {
                 objectName: "clearDiscountButton"
                 visible: page.state.hasDiscount
-                contentItem: PathIcon {
-                    name: "clear"
-                    color: "#F44336"
-                }
+                iconName: "clear"
+                iconColor: Theme.red
                 onClicked: page.state.clearDiscount()
             }
             CartLink {
                 objectName: "discountButton"
                 text: page.state.discountLabel
-                color: "#F44336"
+                color: Theme.red
                 onClicked: page.state.addDiscount()
             }
         }
@@ -77,66 +81,53 @@ ScreenPage {
         Label {
             objectName: "toPayLabel"
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 12
+            Layout.rightMargin: Theme.rowInset
             visible: page.state.hasDiscount
             text: page.state.toPayText
-            font.pixelSize: 20
-            color: "black"
+            font.pixelSize: Theme.titleSize
+            color: Theme.text
         }
 
         Label {
             objectName: "refundLabel"
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 12
-            Layout.maximumWidth: page.width - 24
+            Layout.rightMargin: Theme.rowInset
+            Layout.maximumWidth: page.width - 2 * Theme.rowInset
             visible: page.state.isRefund
             text: page.state.refundText
-            font.pixelSize: 15
-            color: "#FF9800"
+            font.pixelSize: Theme.noteSize
+            color: Theme.orange
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignRight
         }
 
         RowLayout {
             Layout.alignment: Qt.AlignRight
-            Layout.rightMargin: 12
-            Layout.maximumWidth: page.width - 24
+            Layout.rightMargin: Theme.rowInset
+            Layout.maximumWidth: page.width - 2 * Theme.rowInset
             spacing: 4
 
-            ToolButton {
+            IconButton {
                 objectName: "clearCustomerButton"
                 visible: page.state.hasCustomer
-                contentItem: PathIcon {
-                    name: "clear"
-                    color: "#4CAF50"
-                }
+                iconName: "clear"
+                iconColor: Theme.green
                 onClicked: page.state.clearCustomer()
             }
             CartLink {
                 objectName: "customerButton"
                 Layout.fillWidth: true
                 text: page.state.customerText
-                color: "#4CAF50"
+                color: Theme.green
                 onClicked: page.state.addCustomer()
             }
         }
     }
 
-    footer: AbstractButton {
-        id: payButton
-
+    footer: FootButton {
         objectName: "payButton"
-        implicitHeight: 56
-        contentItem: Label {
-            text: page.state.payText
-            color: "white"
-            font.pixelSize: 18
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-        background: Rectangle {
-            color: page.state.isEmpty ? "#FFAB91" : payButton.down ? "#E64A19" : "#FF5722"
-        }
+        text: page.state.payText
+        pale: page.state.isEmpty
         onClicked: page.state.pay()
     }
 }

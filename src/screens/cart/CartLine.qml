@@ -24,19 +24,19 @@ SwipeDelegate {
 
     objectName: "cartLine-" + code
     width: ListView.view ? ListView.view.width : implicitWidth
-    leftPadding: 12
+    leftPadding: Theme.rowInset
     rightPadding: 8
     topPadding: 8
     bottomPadding: 8
 
     background: Rectangle {
-        color: line.down ? "#eeeeee" : "white"
+        color: line.down ? Theme.pressedRow : Theme.page
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#1f000000"
+            color: Theme.hairline
         }
     }
 
@@ -51,8 +51,8 @@ SwipeDelegate {
                 Layout.fillWidth: true
                 text: line.name
                 font.bold: true
-                font.pixelSize: 14
-                color: "black"
+                font.pixelSize: Theme.bodySize
+                color: Theme.text
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -63,21 +63,21 @@ SwipeDelegate {
 
                 Label {
                     text: line.quantity
-                    font.pixelSize: 16
-                    color: "black"
+                    font.pixelSize: Theme.entrySize
+                    color: Theme.text
                 }
                 Label {
                     text: line.unit
-                    color: "grey"
+                    color: Theme.quietText
                 }
                 Label {
                     text: line.price
-                    color: line.unpriced ? "#F44336" : "grey"
+                    color: line.unpriced ? Theme.red : Theme.quietText
                 }
                 Label {
                     Layout.fillWidth: true
                     text: line.discount
-                    color: "#F44336"
+                    color: Theme.red
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
@@ -86,8 +86,8 @@ SwipeDelegate {
                 Layout.fillWidth: true
                 visible: line.labels !== ""
                 text: line.labels
-                font.pixelSize: 13
-                color: "#FF5722"
+                font.pixelSize: Theme.smallSize
+                color: Theme.deepOrange
                 wrapMode: Text.Wrap
             }
         }
@@ -99,15 +99,15 @@ SwipeDelegate {
                 Layout.alignment: Qt.AlignRight
                 visible: line.sumBefore !== ""
                 text: line.sumBefore
-                font.pixelSize: 18
+                font.pixelSize: Theme.amountSize
                 font.strikeout: true
-                color: "grey"
+                color: Theme.quietText
             }
             Label {
                 Layout.alignment: Qt.AlignRight
                 text: line.sum
-                font.pixelSize: 18
-                color: "black"
+                font.pixelSize: Theme.amountSize
+                color: Theme.text
             }
         }
     }
@@ -116,7 +116,7 @@ SwipeDelegate {
         objectName: "lineDiscountAction"
         width: line.width / 4
         height: line.height
-        color: "#FF9800"
+        color: Theme.orange
         SwipeDelegate.onClicked: {
             line.swipe.close();
             line.cart.addProductDiscount(line.code);
@@ -125,16 +125,18 @@ SwipeDelegate {
         PathIcon {
             anchors.centerIn: parent
             name: "percent"
-            color: "white"
+            color: Theme.lightText
         }
     }
 
+    // Placed from the line, not anchored to its parent: a removed line's action loses its parent
+    // before it goes.
     swipe.right: Rectangle {
         objectName: "removeLineAction"
-        anchors.right: parent.right
+        x: line.width - width
         width: line.width / 4
         height: line.height
-        color: "#F44336"
+        color: Theme.red
         SwipeDelegate.onClicked: {
             line.swipe.close();
             line.cart.removeLine(line.code);
@@ -143,7 +145,7 @@ SwipeDelegate {
         PathIcon {
             anchors.centerIn: parent
             name: "delete"
-            color: "white"
+            color: Theme.lightText
         }
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovira
 
 // The percent-or-amount toggle: a pill with a white knob. Knob at the right end, "%" on blue:
 // percent (`value` true); at the left end, "грн" on grey: an amount. A tap asks for the opposite
@@ -23,7 +24,7 @@ Item {
         objectName: "pill"
         anchors.fill: parent
         radius: 20
-        color: toggle.showsAmount ? "#9E9E9E" : "#2196F3"
+        color: toggle.showsAmount ? Theme.grey : Theme.blue
     }
 
     Text {
@@ -33,8 +34,8 @@ Item {
         visible: toggle.showsPercent
         text: "%"
         font.bold: true
-        font.pixelSize: 16
-        color: Qt.rgba(1, 1, 1, 0.7)
+        font.pixelSize: Theme.entrySize
+        color: Theme.lightQuietText
     }
 
     Text {
@@ -43,8 +44,8 @@ Item {
         anchors.rightMargin: 8
         visible: toggle.showsAmount
         text: "грн"
-        font.pixelSize: 14
-        color: Qt.rgba(1, 1, 1, 0.7)
+        font.pixelSize: Theme.bodySize
+        color: Theme.lightQuietText
     }
 
     Rectangle {
@@ -56,7 +57,7 @@ Item {
         radius: width / 2
         y: (toggle.height - height) / 2
         x: toggle.knobEnd
-        color: "white"
+        color: Theme.page
 
         Behavior on x {
             NumberAnimation {

@@ -15,10 +15,11 @@ ApplicationWindow {
     width: 400
     height: 780
     visible: true
-    color: "white"
+    color: Theme.page
     Material.theme: Material.Light
-    Material.primary: "white"
-    Material.accent: Material.DeepOrange
+    Material.primary: Theme.page
+    // Orange is the secondary accent; raised buttons and the marks that ask for it wear deep orange.
+    Material.accent: Theme.orange
     // Texts show exactly as written: no capitals added to button labels.
     font.capitalization: Font.MixedCase
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tovira
 
 // A message with one "ok" button. A tap outside does not close it; only the button and the
 // back action do.
@@ -15,13 +16,13 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     background: Rectangle {
-        color: "white"
+        color: Theme.page
     }
 
     contentItem: Label {
         text: dialog.message
         wrapMode: Text.Wrap
-        color: "black"
+        color: Theme.text
     }
 
     footer: DialogButtons {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tovira
 
 // The modal progress overlay: while `running`, a translucent grey with a spinner covers the
 // window, which takes no tap or key.
@@ -19,7 +20,7 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     background: Rectangle {
-        color: "#4d808080" // grey at 30 % opacity
+        color: Theme.veil
     }
 
     BusyIndicator {

@@ -2,14 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
+import Tovira
 
-// The raised button of the theme: deep orange with white text. Its background is drawn here, as
-// the style's own needs shader effects that the software renderer cannot draw.
+// The raised button of the theme: white text on deep orange, or on the `color` given. Its
+// background is drawn here, as the style's own needs shader effects that the software renderer
+// cannot draw.
 Button {
     id: control
 
+    property color color: Theme.deepOrange
+
     highlighted: true
-    Material.accent: Material.DeepOrange
 
     contentItem: IconLabel {
         spacing: control.spacing
@@ -18,7 +21,7 @@ Button {
         icon: control.icon
         text: control.text
         font: control.font
-        color: control.enabled ? "white" : control.Material.hintTextColor
+        color: control.enabled ? Theme.lightText : control.Material.hintTextColor
     }
 
     background: Rectangle {
@@ -26,7 +29,7 @@ Button {
         implicitHeight: 40
         y: control.topInset
         height: control.height - control.topInset - control.bottomInset
-        radius: 4
-        color: !control.enabled ? "#1f000000" : control.down ? Qt.darker(control.Material.accentColor, 1.15) : control.Material.accentColor
+        radius: Theme.buttonRadius
+        color: !control.enabled ? Theme.disabledFill : control.down ? Theme.pressed(control.color) : control.color
     }
 }

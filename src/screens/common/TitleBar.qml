@@ -3,24 +3,29 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovira
 
-// The bar on top of a pushed screen: a back arrow and the title.
+// The bar on top of a screen: a back arrow when `screen` is given (it calls screen.back()), or
+// whatever `leading` holds; the title in `titleColor`; and the actions written inside the bar at
+// its right end.
 ToolBar {
     id: bar
 
     property string title
-    // The screen whose back() the arrow calls; without one there is no arrow.
+    property color titleColor: Theme.text
     property ScreenState screen: null
+    // Stands where the back arrow would, e.g. the drawer's button.
+    property alias leading: leadingSlot.data
+    default property alias actions: actionsSlot.data
 
     // White with a hairline below; the style's shadow needs shader effects.
     background: Rectangle {
-        implicitHeight: 56
-        color: "white"
+        implicitHeight: Theme.barHeight
+        color: Theme.page
 
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: "#1f000000"
+            color: Theme.hairline
         }
     }
 
@@ -32,16 +37,30 @@ ToolBar {
             objectName: "backButton"
             visible: bar.screen !== null
             text: "\u2190"
-            font.pixelSize: 24
+            font.pixelSize: Theme.iconSize
             onClicked: bar.screen.back()
         }
+        // An empty slot takes no room.
+        RowLayout {
+            id: leadingSlot
+
+            visible: children.length > 0
+            spacing: 0
+        }
         Label {
+            objectName: "titleLabel"
             Layout.fillWidth: true
-            leftPadding: bar.screen === null ? 16 : 0
+            leftPadding: bar.screen === null && !leadingSlot.visible ? Theme.pageInset : 0
             text: bar.title
             elide: Label.ElideRight
-            color: "black"
-            font.pixelSize: 20
+            color: bar.titleColor
+            font.pixelSize: Theme.titleSize
+        }
+        RowLayout {
+            id: actionsSlot
+
+            visible: children.length > 0
+            spacing: 0
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tovira
 
 // A question answered by "Ні" or "Так". `answer` is true only when "Так" closed it; a tap
 // outside and the back action close it with false.
@@ -16,13 +17,13 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
-        color: "white"
+        color: Theme.page
     }
 
     contentItem: Label {
         text: dialog.message
         wrapMode: Text.Wrap
-        color: "black"
+        color: Theme.text
     }
 
     footer: DialogButtons {
@@ -37,7 +38,7 @@ Dialog {
             objectName: "yesButton"
             text: "Так"
             flat: true
-            Material.foreground: Material.color(Material.Red)
+            Material.foreground: Theme.red
             onClicked: {
                 dialog.answer = true;
                 dialog.close();

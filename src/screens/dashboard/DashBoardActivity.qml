@@ -14,8 +14,13 @@ ScreenPage {
 
     required property DashBoardActivityState state
 
-    header: DashBoardTitleBar {
-        onMenuClicked: drawer.open()
+    header: TitleBar {
+        title: "Каса"
+        leading: IconButton {
+            objectName: "drawerButton"
+            iconName: "menu"
+            onClicked: drawer.open()
+        }
     }
 
     // The navigation drawer's place; its links come with the screens they lead to.
@@ -26,7 +31,7 @@ ScreenPage {
         width: Math.min(page.width * 0.8, 320)
         height: page.height
         background: Rectangle {
-            color: "white"
+            color: Theme.page
         }
     }
 
@@ -41,7 +46,7 @@ ScreenPage {
             Layout.fillWidth: true
             visible: page.state.showsTabs
             currentIndex: page.state.currentCategory
-            Material.accent: Material.DeepOrange
+            Material.accent: Theme.deepOrange
 
             Repeater {
                 model: page.state.categoryNames
@@ -60,13 +65,13 @@ ScreenPage {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 12
+            Layout.leftMargin: Theme.rowInset
             Layout.rightMargin: 4
             spacing: 4
 
-            DashIcon {
+            PathIcon {
                 name: "search"
-                color: "grey"
+                color: Theme.quietText
             }
             TextField {
                 id: searchField
@@ -79,23 +84,19 @@ ScreenPage {
                 onTextChanged: page.state.setSearchText(text)
                 onAccepted: page.state.submitSearch()
             }
-            ToolButton {
+            IconButton {
                 objectName: "clearSearchButton"
                 visible: page.state.searchText !== ""
-                contentItem: DashIcon {
-                    name: "close"
-                    color: "#E91E63"
-                }
+                iconName: "close"
+                iconColor: Theme.pink
                 onClicked: {
                     searchField.focus = false;
                     page.state.clearSearch();
                 }
             }
-            ToolButton {
+            IconButton {
                 objectName: "viewModeButton"
-                contentItem: DashIcon {
-                    name: page.state.isGrid ? "list" : "grid"
-                }
+                iconName: page.state.isGrid ? "list" : "grid"
                 onClicked: page.state.toggleGridMode()
             }
         }
@@ -149,7 +150,7 @@ ScreenPage {
             objectName: "cartButton"
             Layout.fillWidth: true
             text: page.state.cartText
-            empty: page.state.cartEmpty
+            pale: page.state.cartEmpty
             onClicked: page.state.openCart()
         }
     }

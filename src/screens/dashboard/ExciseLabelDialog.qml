@@ -18,7 +18,7 @@ Dialog {
     title: "Акцизна марка"
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     background: Rectangle {
-        color: "white"
+        color: Theme.page
     }
 
     onEntryChanged: {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tovira
 
 // One product in the dashboard's list: the quantity already in the cart, the name with the stock
 // line of a tracked product, and the price at the right. A tap puts one more into the cart.
@@ -18,8 +19,8 @@ ItemDelegate {
     signal tapped(int index)
 
     objectName: "productRow_" + code
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: Theme.pageInset
+    rightPadding: Theme.pageInset
     onClicked: row.tapped(row.index)
 
     contentItem: RowLayout {
@@ -29,8 +30,8 @@ ItemDelegate {
             objectName: "cartQuantity"
             visible: row.cartText !== ""
             text: row.cartText
-            color: "grey"
-            font.pixelSize: 14
+            color: Theme.quietText
+            font.pixelSize: Theme.bodySize
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -39,8 +40,8 @@ ItemDelegate {
             Label {
                 Layout.fillWidth: true
                 text: row.name
-                color: "black"
-                font.pixelSize: 14
+                color: Theme.text
+                font.pixelSize: Theme.bodySize
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -50,8 +51,8 @@ ItemDelegate {
                 Layout.fillWidth: true
                 visible: row.stockText !== ""
                 text: row.stockText
-                color: row.stockLow ? "red" : "grey"
-                font.pixelSize: 13
+                color: row.stockLow ? Theme.red : Theme.quietText
+                font.pixelSize: Theme.smallSize
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }
@@ -59,8 +60,8 @@ ItemDelegate {
         Label {
             visible: row.priceText !== ""
             text: row.priceText
-            color: "black"
-            font.pixelSize: 18
+            color: Theme.text
+            font.pixelSize: Theme.amountSize
         }
     }
 }

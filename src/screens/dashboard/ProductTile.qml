@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tovira
 
 // One product in the dashboard's grid: a white card with the picture, and over its lower edge a
 // dark band with the name and the price. A tap puts one more into the cart. The cell keeps a gap
@@ -21,7 +22,7 @@ Item {
     FontMetrics {
         id: fontMetrics
 
-        font.pixelSize: 16
+        font.pixelSize: Theme.entrySize
     }
 
     objectName: "productTile_" + code
@@ -35,7 +36,7 @@ Item {
         width: card.width
         height: card.height
         radius: tile.radius
-        color: "#26000000"
+        color: Theme.shadow
     }
 
     Rectangle {
@@ -44,7 +45,7 @@ Item {
         width: tile.width - tile.gap
         height: tile.height - tile.gap
         radius: tile.radius
-        color: "white"
+        color: Theme.page
         clip: true
 
         Image {
@@ -72,7 +73,7 @@ Item {
                 width: parent.width
                 height: parent.height + tile.radius
                 radius: tile.radius
-                color: "#73000000"
+                color: Theme.band
             }
 
             Column {
@@ -89,21 +90,21 @@ Item {
                     height: 2 * fontMetrics.height
                     verticalAlignment: Text.AlignVCenter
                     text: tile.name
-                    color: "white"
+                    color: Theme.lightText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.entrySize
                     fontSizeMode: Text.Fit
-                    minimumPixelSize: 12
+                    minimumPixelSize: Theme.minimumSize
                 }
                 Label {
                     width: parent.width - 8
                     visible: tile.priceText !== ""
                     text: tile.priceText
-                    color: "white"
+                    color: Theme.lightText
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.bodySize
                     font.bold: true
                 }
             }

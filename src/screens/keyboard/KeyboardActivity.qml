@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Shapes
 import QtQuick.Layouts
 import Tovira
 
@@ -20,34 +19,7 @@ ScreenPage {
         height: keys.height / keys.rows
         flat: true
         focusPolicy: Qt.NoFocus
-        font.pixelSize: 25
-    }
-
-    // A 24x24 icon path of the Material set, drawn at `size`.
-    component KeypadIcon: Item {
-        id: icon
-
-        property string path
-        property color color: "black"
-        property real size: 24
-
-        implicitWidth: size
-        implicitHeight: size
-
-        Shape {
-            anchors.centerIn: parent
-            width: 24
-            height: 24
-            scale: icon.size / 24
-
-            ShapePath {
-                fillColor: icon.color
-                strokeColor: "transparent"
-                PathSvg {
-                    path: icon.path
-                }
-            }
-        }
+        font.pixelSize: Theme.headlineSize
     }
 
     header: TitleBar {
@@ -70,10 +42,10 @@ ScreenPage {
             rightPadding: 16
             horizontalAlignment: Text.AlignHCenter
             text: page.state.value
-            color: "black"
-            font.pixelSize: 25
+            color: Theme.text
+            font.pixelSize: Theme.headlineSize
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12
+            minimumPixelSize: Theme.minimumSize
         }
         Label {
             objectName: "hint"
@@ -82,7 +54,7 @@ ScreenPage {
             rightPadding: 16
             horizontalAlignment: Text.AlignHCenter
             text: page.state.hint
-            color: Material.color(Material.Grey)
+            color: Theme.grey
             elide: Text.ElideRight
         }
         Item {
@@ -111,11 +83,10 @@ ScreenPage {
             KeypadKey {
                 objectName: "keyBackspace"
                 onClicked: page.state.pressBackspace()
-                contentItem: KeypadIcon {
+                // The digits' own colour, the style's text on a flat button.
+                contentItem: PathIcon {
+                    name: "backspace"
                     color: Material.foreground
-                    path: "M22 3H7c-.69 0-1.23.35-1.59.88L0 12l5.41 8.11c.36.53.9.89 1.59.89h15c1.1 0 2-.9 2-2V5"
-                          + "c0-1.1-.9-2-2-2zm-3 12.59L17.59 17 14 13.41 10.41 17 9 15.59 12.59 12 9 8.41 10.41 7 "
-                          + "14 10.59 17.59 7 19 8.41 15.41 12 19 15.59z"
                 }
             }
             KeypadKey {
@@ -126,12 +97,11 @@ ScreenPage {
             KeypadKey {
                 objectName: "keyConfirm"
                 onClicked: page.state.confirm()
-                contentItem: KeypadIcon {
+                contentItem: PathIcon {
                     objectName: "confirmIcon"
+                    name: "check"
                     size: 33
-                    color: page.state.canConfirm ? Material.color(Material.DeepOrange)
-                                                 : Material.color(Material.Grey)
-                    path: "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z"
+                    color: page.state.canConfirm ? Theme.deepOrange : Theme.grey
                 }
             }
         }

@@ -12,10 +12,6 @@ ScreenPage {
 
     required property LoginState state
 
-    readonly property color accent: Material.color(Material.DeepOrange)
-    readonly property color iconGreen: Material.color(Material.Green)
-    readonly property color quietGrey: Material.color(Material.Grey)
-
     // A text field with a rounded deep-orange outline, a label that floats onto the outline once the
     // field has focus or text, and room on the left for an icon placed as its child.
     component OutlinedField: TextField {
@@ -27,12 +23,14 @@ ScreenPage {
         rightPadding: 12
         topPadding: 16
         bottomPadding: 16
-        color: "black"
-        font.pixelSize: 16
+        color: Theme.text
+        font.pixelSize: Theme.entrySize
+        // The cursor and the selection take the outline's colour.
+        Material.accent: Theme.deepOrange
         background: Rectangle {
             radius: 5
-            color: "white"
-            border.color: Material.color(Material.DeepOrange)
+            color: Theme.page
+            border.color: Theme.deepOrange
             border.width: field.activeFocus ? 2 : 1
         }
 
@@ -44,10 +42,10 @@ ScreenPage {
             leftPadding: floated ? 4 : 0
             rightPadding: leftPadding
             text: field.label
-            font.pixelSize: floated ? 12 : 16
-            color: floated ? Material.color(Material.DeepOrange) : Material.color(Material.Grey)
+            font.pixelSize: floated ? Theme.minimumSize : Theme.entrySize
+            color: floated ? Theme.deepOrange : Theme.grey
             background: Rectangle {
-                color: "white"
+                color: Theme.page
             }
         }
     }
@@ -71,8 +69,8 @@ ScreenPage {
             spacing: 8
 
             Item {
-                width: 24
-                height: 24
+                width: Theme.iconSize
+                height: Theme.iconSize
                 anchors.verticalCenter: parent.verticalCenter
 
                 Loader {
@@ -92,7 +90,7 @@ ScreenPage {
                 anchors.verticalCenter: parent.verticalCenter
                 text: face.text
                 color: face.tint
-                font.pixelSize: 15
+                font.pixelSize: Theme.noteSize
                 font.weight: Font.Medium
             }
         }
@@ -213,16 +211,16 @@ ScreenPage {
 
                 Text {
                     text: "T"
-                    color: page.accent
+                    color: Theme.deepOrange
                     font: heading.font
                 }
                 Text {
                     id: heading
 
                     text: "ovira"
-                    color: "black"
+                    color: Theme.text
                     font.family: page.state.headingFontFamily
-                    font.pixelSize: 25
+                    font.pixelSize: Theme.headlineSize
                     font.bold: true
                 }
             }
@@ -246,7 +244,7 @@ ScreenPage {
                 MailIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    color: page.iconGreen
+                    color: Theme.green
                 }
             }
 
@@ -270,25 +268,24 @@ ScreenPage {
                 LockIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    color: page.iconGreen
+                    color: Theme.green
                 }
             }
 
             RaisedButton {
                 objectName: "loginButton"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
                 text: "Увійти"
                 onClicked: page.state.login()
 
                 contentItem: ButtonFace {
                     objectName: "loginFace"
                     text: "Увійти"
-                    tint: "white"
+                    tint: Theme.lightText
                     busy: page.state.loginInProgress
                     glyph: Component {
                         LockIcon {
-                            color: "white"
+                            color: Theme.lightText
                         }
                     }
                 }
@@ -298,8 +295,9 @@ ScreenPage {
                 objectName: "registrationButton"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
+                // A flat button of the theme: its text in the accent.
+                highlighted: true
                 text: page.state.registrationLabel
-                Material.foreground: page.accent
                 onClicked: page.state.openRegistration()
             }
 
@@ -316,18 +314,18 @@ ScreenPage {
                     implicitHeight: 40
                     y: testButton.topInset
                     height: testButton.height - testButton.topInset - testButton.bottomInset
-                    radius: 4
-                    color: testButton.down ? "#eeeeee" : "white"
+                    radius: Theme.buttonRadius
+                    color: testButton.down ? Theme.pressedRow : Theme.page
                 }
 
                 contentItem: ButtonFace {
                     objectName: "testFace"
                     text: "Тестувати"
-                    tint: page.quietGrey
+                    tint: Theme.grey
                     busy: page.state.testInProgress
                     glyph: Component {
                         TouchIcon {
-                            color: Material.color(Material.Grey)
+                            color: Theme.grey
                         }
                     }
                 }

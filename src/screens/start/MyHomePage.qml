@@ -11,8 +11,8 @@ ScreenPage {
     Label {
         anchors.centerIn: parent
         text: "Tovira"
-        color: "black"
-        font.pixelSize: 20
+        color: Theme.text
+        font.pixelSize: Theme.titleSize
     }
 
     Component.onCompleted: page.state.start()

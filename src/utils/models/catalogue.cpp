@@ -7,7 +7,10 @@
 namespace tovira {
 
 using fields::FieldReader;
+using fields::jsonText;
 using fields::ListShape;
+using fields::parseInteger;
+using fields::readWrapper;
 using fields::TextField;
 
 namespace {
@@ -99,37 +102,10 @@ constexpr TextField<CustomerAmount> customerAmountFields[] = {
     {"modified_date_time"},
 };
 
-// A list wrapper: the records of the answer's "data" in the given shape; missing or null is empty.
-template <typename Wrapper, typename Read>
-std::optional<Wrapper> readWrapper(const boost::json::object &answer, ListShape shape, Read read,
-                                   QString *error) {
-    Wrapper wrapper;
-    FieldReader reader(answer, error);
-    reader.list("data", shape, wrapper.data, read);
-    return reader.result(std::move(wrapper));
-}
-
-// Optional sign and decimal digits only, within 64 bits.
-std::optional<qint64> parseInteger(const QString &text) {
-    const qsizetype digitsFrom = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
-    if (text.size() == digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i)
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-    bool inRange = false;
-    const qint64 value = text.toLongLong(&inRange);
-    return inRange ? std::optional(value) : std::nullopt;
-}
-
 // A decimal text written again with three decimals, or nothing when it is not a number.
 std::optional<QString> threeDecimals(const QString &text) {
     const auto value = num::parse(text);
     return value ? std::optional(num::fixed(*value, 3)) : std::nullopt;
-}
-
-boost::json::string jsonText(const QString &text) {
-    return boost::json::string(text.toStdString());
 }
 
 } // namespace

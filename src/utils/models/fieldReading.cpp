@@ -1,5 +1,7 @@
 #include "fieldReading.h"
 
+#include "jsonText.h"
+
 namespace tovira::fields {
 
 std::optional<QString> textOrEmpty(const boost::json::value *value) {
@@ -8,6 +10,42 @@ std::optional<QString> textOrEmpty(const boost::json::value *value) {
     if (const auto *text = value->if_string())
         return textFromUtf8(*text);
     return std::nullopt;
+}
+
+QString textForm(const boost::json::value *value) {
+    if (!value || value->is_null())
+        return QStringLiteral("null");
+    if (const auto *text = value->if_string())
+        return textFromUtf8(*text);
+    return QString::fromStdString(json::write(*value, json::KeyOrder::AsStored));
+}
+
+std::optional<qint64> parseInteger(const QString &text) {
+    const qsizetype digitsFrom = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    bool inRange = false;
+    const qint64 value = text.toLongLong(&inRange);
+    return inRange ? std::optional(value) : std::nullopt;
+}
+
+boost::json::string jsonText(const QString &text, boost::json::storage_ptr storage) {
+    // Codes, figures and ids are ASCII: copied straight, without a UTF-8 copy in between.
+    boost::json::string out(std::move(storage));
+    out.resize(std::size_t(text.size()));
+    char *to = out.data();
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            out.assign(utf8.constData(), std::size_t(utf8.size()));
+            return out;
+        }
+        *to++ = char(c.unicode());
+    }
+    return out;
 }
 
 QString kindName(boost::json::kind kind) {
@@ -90,6 +128,14 @@ void FieldReader::text(std::string_view key, QString &into) {
 void FieldReader::ignoredText(std::string_view key) {
     QString unused;
     text(key, unused);
+}
+
+void FieldReader::ignoredBoolean(std::string_view key) {
+    if (!ok_)
+        return;
+    const boost::json::value *value = find(key);
+    if (value && !value->is_null() && !value->is_bool())
+        fail(key, wrongKind(value->kind(), QStringLiteral("a boolean")));
 }
 
 void FieldReader::fail(std::string_view key, const QString &reason) {

@@ -25,6 +25,18 @@ inline QString textFromUtf8(std::string_view utf8) {
 // "a number", "an array", ... for the messages of unreadable answers.
 QString kindName(boost::json::kind kind);
 
+// The text form of any JSON value, for fields that take whatever comes: a text as it is, null or a
+// missing key (`value` == nullptr) as "null", a boolean as "true" or "false", a number as its
+// decimal text (whole doubles with ".0"), an array or object as compact JSON in its own order.
+QString textForm(const boost::json::value *value);
+
+// A decimal integer: optional sign and digits only, within 64 bits; nothing for anything else
+// ("", " 1", "1.0", "-").
+std::optional<qint64> parseInteger(const QString &text);
+
+// A text as a JSON string value, for the records' own JSON forms.
+boost::json::string jsonText(const QString &text, boost::json::storage_ptr storage = {});
+
 // Address of a product picture at 200 pixels on the image host, or none for an empty `image` text.
 std::optional<QString> imageAddress(const QUrl &imageHost, const QString &image);
 
@@ -108,6 +120,8 @@ public:
 
     void text(std::string_view key, QString &into);
     void ignoredText(std::string_view key);
+    // A key read but not kept whose value must be a boolean, null or missing.
+    void ignoredBoolean(std::string_view key);
 
     template <typename Record> void texts(Record &record, std::span<const TextField<Record>> fields) {
         for (const auto &field : fields) {
@@ -189,6 +203,16 @@ private:
     QString *error_;
     bool ok_ = true;
 };
+
+// A list wrapper: the records of the answer's "data" in the given shape; missing or null is empty.
+template <typename Wrapper, typename Read>
+std::optional<Wrapper> readWrapper(const boost::json::object &answer, ListShape shape, Read read,
+                                   QString *error) {
+    Wrapper wrapper;
+    FieldReader reader(answer, error);
+    reader.list("data", shape, wrapper.data, read);
+    return reader.result(std::move(wrapper));
+}
 
 // A record made of text fields only.
 template <typename Record, std::size_t N>

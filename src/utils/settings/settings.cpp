@@ -9,20 +9,32 @@ namespace tovira {
 
 namespace {
 
-QString overridden(const QSettings *file, const char *key, const QString &fallback)
-{
+QString overridden(const QSettings *file, const char *key, const QString &fallback) {
     return file && file->contains(QLatin1String(key)) ? file->value(QLatin1String(key)).toString() : fallback;
 }
 
-int overriddenInt(const QSettings *file, const char *key, int fallback)
-{
+int overriddenInt(const QSettings *file, const char *key, int fallback) {
     bool ok = false;
     const int value = overridden(file, key, QString::number(fallback)).toInt(&ok);
     return ok ? value : fallback;
 }
 
-void apply(Settings &s, const QSettings *file)
-{
+// A comma-separated list; QSettings reads an unquoted "a, b" in an INI file as a list already.
+QStringList overriddenList(const QSettings *file, const char *key, const QString &fallback) {
+    QString joined = fallback;
+    if (file && file->contains(QLatin1String(key))) {
+        const QVariant value = file->value(QLatin1String(key));
+        joined = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                          : value.toString();
+    }
+    QStringList items;
+    for (const QString &item : joined.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            items.append(item.trimmed());
+    return items;
+}
+
+void apply(Settings &s, const QSettings *file) {
     s.apiBase = QUrl(overridden(file, "TOVIRA_API_BASE", QLatin1String(defaults::apiBase)));
     s.cabinetUrl = QUrl(overridden(file, "TOVIRA_CABINET_URL", QLatin1String(defaults::cabinetUrl)));
     s.imageHost = QUrl(overridden(file, "TOVIRA_IMAGE_HOST", QLatin1String(defaults::imageHost)));
@@ -35,12 +47,17 @@ void apply(Settings &s, const QSettings *file)
     s.terminalHost = overridden(file, "TOVIRA_TERMINAL_HOST", QLatin1String(defaults::terminalHost));
     s.terminalPort = overriddenInt(file, "TOVIRA_TERMINAL_PORT", defaults::terminalPort);
     s.bridgePort = overriddenInt(file, "TOVIRA_BRIDGE_PORT", defaults::bridgePort);
+    s.bridgeOrigins =
+        overriddenList(file, "TOVIRA_BRIDGE_ORIGINS", QString::fromUtf8(defaults::bridgeOrigins));
+    s.terminalAppSocket =
+        overridden(file, "TOVIRA_TERMINAL_APP_SOCKET", QString::fromUtf8(defaults::terminalAppSocket));
     s.stockTimeoutMs = overriddenInt(file, "TOVIRA_STOCK_TIMEOUT_MS", defaults::stockTimeoutMs);
     s.requestTimeoutMs = overriddenInt(file, "TOVIRA_REQUEST_TIMEOUT_MS", defaults::requestTimeoutMs);
+    s.printer = overridden(file, "TOVIRA_PRINTER", QString::fromUtf8(defaults::printer));
+    s.printerProfile = overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
 }
 
-bool isLoopbackHost(const QString &host)
-{
+bool isLoopbackHost(const QString &host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
@@ -49,15 +66,13 @@ bool isLoopbackHost(const QString &host)
 
 } // namespace
 
-Settings Settings::compiledDefaults()
-{
+Settings Settings::compiledDefaults() {
     Settings s;
     apply(s, nullptr);
     return s;
 }
 
-Settings Settings::load()
-{
+Settings Settings::load() {
     const QString path = qEnvironmentVariable("TOVIRA_SETTINGS");
     if (path.isEmpty())
         return compiledDefaults();
@@ -67,11 +82,11 @@ Settings Settings::load()
     return s;
 }
 
-std::optional<QString> Settings::unsafeHostError() const
-{
+std::optional<QString> Settings::unsafeHostError() const {
     const std::pair<const char *, const QUrl *> hosts[] = {
-        {"TOVIRA_API_BASE", &apiBase},     {"TOVIRA_CABINET_URL", &cabinetUrl}, {"TOVIRA_IMAGE_HOST", &imageHost},
-        {"TOVIRA_STOCK_BASE", &stockBase}, {"TOVIRA_CHAT_HOST", &chatHost},
+        {"TOVIRA_API_BASE", &apiBase},     {"TOVIRA_CABINET_URL", &cabinetUrl},
+        {"TOVIRA_IMAGE_HOST", &imageHost}, {"TOVIRA_STOCK_BASE", &stockBase},
+        {"TOVIRA_CHAT_HOST", &chatHost},
     };
     for (const auto &[name, url] : hosts) {
         const QString scheme = url->scheme().toLower();

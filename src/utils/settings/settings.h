@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -21,8 +22,13 @@ struct Settings {
     QString terminalHost;
     int terminalPort = 0;
     int bridgePort = 0;
+    // Browser origins ("http://host:port") allowed to open the bridge; empty lets no browser page in.
+    QStringList bridgeOrigins;
+    QString terminalAppSocket; // local socket name of the acquiring apps' host process
     int stockTimeoutMs = 0;
     int requestTimeoutMs = 0;
+    QString printer; // empty: no receipt printer
+    QString printerProfile;
 
     static Settings compiledDefaults();
     // Defaults with the settings file (if any) applied.

@@ -75,23 +75,40 @@ void writeMember(std::string &out, const bj::key_value_pair &member, KeyOrder or
     writeValue(out, member.value(), order);
 }
 
+// Whether byte order of the UTF-8 keys is their UTF-16 order: it is unless a key holds a character
+// beyond U+FFFF (a four-byte sequence), which UTF-16 puts before U+E000..U+FFFF.
+bool byteOrderIsUtf16Order(const std::vector<const bj::key_value_pair *> &members) {
+    for (const auto *member : members)
+        for (const char c : member->key())
+            if (static_cast<unsigned char>(c) >= 0xf0)
+                return false;
+    return true;
+}
+
+// Sorts by UTF-16 code units through QString, converting each key once, not once per comparison.
+void sortByUtf16(std::vector<const bj::key_value_pair *> &members) {
+    std::vector<std::pair<QString, const bj::key_value_pair *>> keyed;
+    keyed.reserve(members.size());
+    for (const auto *member : members)
+        keyed.emplace_back(QString::fromUtf8(member->key().data(), qsizetype(member->key().size())), member);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::transform(keyed.begin(), keyed.end(), members.begin(), [](const auto &k) { return k.second; });
+}
+
 // The members in the order they are written.
 std::vector<const bj::key_value_pair *> membersInOrder(const bj::object &object, KeyOrder order) {
     std::vector<const bj::key_value_pair *> members;
     members.reserve(object.size());
     for (const auto &member : object)
         members.push_back(&member);
-    if (order == KeyOrder::Sorted) {
-        // QString compares UTF-16 code units; convert each key once, not once per comparison.
-        std::vector<std::pair<QString, const bj::key_value_pair *>> keyed;
-        keyed.reserve(members.size());
-        for (const auto *member : members)
-            keyed.emplace_back(QString::fromUtf8(member->key().data(), qsizetype(member->key().size())),
-                               member);
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        std::transform(keyed.begin(), keyed.end(), members.begin(), [](const auto &k) { return k.second; });
-    }
+    if (order != KeyOrder::Sorted)
+        return members;
+    if (byteOrderIsUtf16Order(members))
+        std::stable_sort(members.begin(), members.end(),
+                         [](const auto *a, const auto *b) { return a->key() < b->key(); });
+    else
+        sortByUtf16(members);
     return members;
 }
 

@@ -2,7 +2,12 @@
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
 #include "config.h"
+#include "quickItems.h"
 #include "tourEntry.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 namespace tovira {
 
@@ -34,6 +39,33 @@ CartActivityState *showCart(TourStage &stage) {
     return qobject_cast<CartActivityState *>(stage.show(ScreenId::Cart));
 }
 
+// The item called objectName once it shows: the cart makes its rows a few at a time, and a swipe
+// uncovers an action as it slides.
+QQuickItem *shownItem(TourStage &stage, const QString &objectName) {
+    QQuickItem *found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = test::findItem(stage.window()->contentItem(), objectName);
+        return found && found->isVisible() && found->opacity() > 0;
+    });
+    return shown ? found : nullptr;
+}
+
+// A mouse drag across a cart line as a cashier's swipe, from and to as fractions of its width.
+QQuickItem *swipeLine(TourStage &stage, const QString &code, qreal from, qreal to) {
+    QQuickItem *line = shownItem(stage, QStringLiteral("cartLine-") + code);
+    if (!line)
+        return nullptr;
+    const auto at = [line](qreal x) {
+        return line->mapToScene(QPointF(line->width() * x, line->height() / 2)).toPoint();
+    };
+    QTest::mousePress(stage.window(), Qt::LeftButton, {}, at(from));
+    const int steps = 10;
+    for (int step = 1; step <= steps; ++step)
+        QTest::mouseMove(stage.window(), at(from + (to - from) * step / steps), 10);
+    QTest::mouseRelease(stage.window(), Qt::LeftButton, {}, at(to), 10);
+    return line;
+}
+
 } // namespace
 
 static const TourEntries entries{
@@ -51,6 +83,21 @@ static const TourEntries entries{
          cart->addDiscount();
      }},
     {"cart-empty", [](TourStage &stage) { showCart(stage); }},
+    // A line swiped away and removed with its action, then the two actions uncovered on the others.
+    {"cart-line-actions",
+     [](TourStage &stage) {
+         fillCart(stage.app.config, {{"1025", "Хліб «Український» 750 г", "10.00", "3", "шт"},
+                                     {"1014", "Молоко «Галичина» 2,5% 900 мл", "25.50", "1", "шт"},
+                                     {"1049", "Кока-Кола 1 л", "37.90", "1", "шт"}});
+         showCart(stage);
+         QVERIFY2(swipeLine(stage, "1014", 0.8, 0.2), "no line 1014");
+         QQuickItem *remove = shownItem(stage, "removeLineAction");
+         QVERIFY2(remove, "the removal is not uncovered");
+         test::clickCentre(stage.window(), *remove);
+         QTRY_VERIFY(!stage.app.config.cart.contains("1014"));
+         QVERIFY(swipeLine(stage, "1025", 0.2, 0.8));
+         QVERIFY(swipeLine(stage, "1049", 0.8, 0.2));
+     }},
     // A refund of a fiscal check, with excise labels on a line and the customer attached.
     {"cart-refund",
      [](TourStage &stage) {

@@ -1,0 +1,80 @@
+#include "escPosPrinter.h"
+
+#include "escPosCommands.h"
+#include "printLayout.h"
+
+namespace tovira {
+
+EscPosPrinter::EscPosPrinter(PrinterProfile profile, std::unique_ptr<PrinterLink> link)
+    : m_profile(std::move(profile))
+    , m_link(std::move(link)) {}
+
+QByteArray EscPosPrinter::encodeLines(const QStringList &lines) const {
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += encodeText(m_profile.codePage, line) + '\n';
+    return bytes;
+}
+
+Rendered EscPosPrinter::renderInitialise() {
+    return {escpos::initialise(m_profile), {}};
+}
+
+Rendered EscPosPrinter::renderAlignment(PrintAlignment alignment) {
+    return {escpos::alignment(alignment), {}};
+}
+
+Rendered EscPosPrinter::renderText(const QString &text) {
+    const QStringList lines = printlayout::wrapText(printlayout::cleanText(text), m_profile.columns);
+    return {encodeLines(lines) + escpos::initialise(m_profile), {}};
+}
+
+Rendered EscPosPrinter::renderRow(const QList<PrintColumn> &columns) {
+    QString error;
+    const QStringList lines = printlayout::layoutRow(columns, m_profile.columns, &error);
+    if (!error.isEmpty())
+        return Rendered::failed(error);
+    return {encodeLines(lines), {}};
+}
+
+Rendered EscPosPrinter::renderQrCode(const QString &payload) {
+    const QByteArray data = payload.toUtf8();
+    if (data.isEmpty())
+        return Rendered::failed(QStringLiteral("a QR code needs a text"));
+    if (m_profile.nativeQr) {
+        if (!fitsQrCode(data))
+            return Rendered::failed(QStringLiteral("%1 bytes do not fit a QR code").arg(data.size()));
+        return {escpos::qrCode(data), {}};
+    }
+    QString error;
+    const auto image = qrCodeImage(data, escpos::kQrModuleDots, m_profile.dotsPerLine, &error);
+    if (!image)
+        return Rendered::failed(error);
+    return {escpos::rasterImage(*image), {}};
+}
+
+Rendered EscPosPrinter::renderSeparator() {
+    return {encodeLines({QString(m_profile.columns - 1, QLatin1Char('-'))}), {}};
+}
+
+Rendered EscPosPrinter::renderFeed(int lines) {
+    return {lines > 0 ? escpos::feedLines(lines) : QByteArray(), {}};
+}
+
+Rendered EscPosPrinter::renderBold(bool on) {
+    return {escpos::bold(on), {}};
+}
+
+Rendered EscPosPrinter::renderCut() {
+    return {escpos::cut(), {}};
+}
+
+QByteArray EscPosPrinter::jobStart() const {
+    return escpos::selectCodePage(m_profile);
+}
+
+QCoro::Task<PrintResult> EscPosPrinter::deliver(QByteArray job) {
+    return m_link->send(std::move(job));
+}
+
+} // namespace tovira

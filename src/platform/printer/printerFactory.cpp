@@ -1,0 +1,73 @@
+#include "printerFactory.h"
+
+#include "escPosPrinter.h"
+#include "printerProfiles.h"
+#include "settings.h"
+
+#include <QUrl>
+
+namespace tovira {
+
+namespace {
+
+struct LinkChoice {
+    std::unique_ptr<PrinterLink> link;
+    QString error;
+};
+
+QString knownProfiles() {
+    QStringList names;
+    for (const PrinterProfile &profile : printerProfiles())
+        names << profile.name;
+    return names.join(QStringLiteral(", "));
+}
+
+LinkChoice tcpLink(const QString &target, const PrinterProfile &profile, PrinterTimeLimits limits) {
+    const QUrl url(target, QUrl::StrictMode);
+    const int port = url.port();
+    if (!url.isValid() || url.host().isEmpty() || port <= 0 || !url.path().isEmpty())
+        return {nullptr, QStringLiteral("TOVIRA_PRINTER %1 is not tcp://host:port").arg(target)};
+    return {std::make_unique<TcpPrinterLink>(url.host(), quint16(port), profile.answersStatus, limits), {}};
+}
+
+LinkChoice chooseLink(const QString &target, const PrinterProfile &profile, PrinterTimeLimits limits) {
+    if (target.startsWith(QLatin1String("tcp://")))
+        return tcpLink(target, profile, limits);
+    if (target.startsWith(QLatin1String("file:"))) {
+        const QUrl url(target);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (path.isEmpty())
+            return {nullptr, QStringLiteral("TOVIRA_PRINTER %1 names no file").arg(target)};
+        return {std::make_unique<FilePrinterLink>(path), {}};
+    }
+    if (target.startsWith(QLatin1Char('/')))
+        return {std::make_unique<DevicePrinterLink>(target, limits), {}};
+    return {nullptr,
+            QStringLiteral("TOVIRA_PRINTER must be tcp://host:port, a device path such as /dev/usb/lp0 "
+                           "or file:/path, not %1")
+                .arg(target)};
+}
+
+} // namespace
+
+PrinterSetup makeReceiptPrinter(const QString &target, const QString &profileName, PrinterTimeLimits limits) {
+    const QString trimmed = target.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const auto profile = findPrinterProfile(profileName);
+    if (!profile) {
+        return {
+            nullptr,
+            QStringLiteral("TOVIRA_PRINTER_PROFILE %1 is not one of: %2").arg(profileName, knownProfiles())};
+    }
+    LinkChoice choice = chooseLink(trimmed, *profile, limits);
+    if (!choice.link)
+        return {nullptr, choice.error};
+    return {std::make_unique<EscPosPrinter>(*profile, std::move(choice.link)), {}};
+}
+
+PrinterSetup makeReceiptPrinter(const Settings &settings) {
+    return makeReceiptPrinter(settings.printer, settings.printerProfile);
+}
+
+} // namespace tovira

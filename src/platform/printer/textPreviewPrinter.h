@@ -1,0 +1,38 @@
+#pragma once
+#include "jobPrinter.h"
+#include "printerProfiles.h"
+
+namespace tovira {
+
+// Renders the receipt operations as the plain text the paper would show, at the profile's
+// width; a QR code is a marked block holding its text. For tests and the screen tour.
+class TextPreviewPrinter final : public JobPrinter {
+public:
+    explicit TextPreviewPrinter(PrinterProfile profile);
+    // Everything printed so far (finished jobs and operations outside a job), one paper line a line.
+    QString paper() const { return m_paper; }
+    void clearPaper() { m_paper.clear(); }
+    bool bold() const { return m_bold; }
+
+protected:
+    Rendered renderInitialise() override;
+    Rendered renderAlignment(PrintAlignment alignment) override;
+    Rendered renderText(const QString &text) override;
+    Rendered renderRow(const QList<PrintColumn> &columns) override;
+    Rendered renderQrCode(const QString &payload) override;
+    Rendered renderSeparator() override;
+    Rendered renderFeed(int lines) override;
+    Rendered renderBold(bool on) override;
+    Rendered renderCut() override;
+    QCoro::Task<PrintResult> deliver(QByteArray job) override;
+
+private:
+    QByteArray alignedLines(const QStringList &lines) const;
+
+    PrinterProfile m_profile;
+    PrintAlignment m_alignment = PrintAlignment::Left;
+    bool m_bold = false;
+    QString m_paper;
+};
+
+} // namespace tovira

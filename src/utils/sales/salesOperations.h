@@ -1,0 +1,67 @@
+#pragma once
+#include "check.h"
+#include "orderedMap.h"
+#include "sale.h"
+#include "shift.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <boost/json/object.hpp>
+#include <optional>
+
+namespace tovira {
+
+class ToviraAPI;
+
+// One sale on its way from the cart to payment and the back office: text keys to text values in
+// the order they were set (the same type as the cart's SaleMap).
+using SaleMap = OrderedMap<QString, QString>;
+
+// The sale, history and shift operations of the back office. None of them throws. After a failure
+// ToviraAPI::err() says why: the back office's refusal as api() words it, or the reason the
+// operation found itself (an unreadable sale map or answer, a host that could not be reached),
+// which also goes to the console. Every coroutine keeps references to the client and to the sale
+// map it is given, which must outlive it.
+
+// The check a sale map describes: the map gets "sales" (a copy of its "products", left in the map)
+// and is read as a check, its "sales" and "payments" being JSON texts. Nothing when unreadable,
+// with the reason in `*error` when asked.
+std::optional<Check> makeCheckFromSale(SaleMap &sale, QString *error = nullptr);
+
+// Issues the check of a sale map ("rro/sale", the check's JSON form with members sorted): the
+// check as the back office issued it, or nothing. A map that cannot be read or written as a check
+// sends nothing.
+QCoro::Task<std::optional<Check>> sale(ToviraAPI &api, SaleMap &saleMap);
+
+// The history list of "check/get_checks" for the caller's parameters, read straight from the
+// answer's bytes (decodeSales).
+QCoro::Task<std::optional<Sales>> getSales(ToviraAPI &api, boost::json::object params);
+
+// One full check of "check/get_check" (params {"guid": ...}); its "data" must be an object.
+QCoro::Task<std::optional<Check>> getCheck(ToviraAPI &api, boost::json::object params);
+
+// What "rro/shift" told about the working shift.
+struct ShiftResult {
+    enum class State {
+        Open,   // "data" was the shift
+        Closed, // "data" was the number 0: no shift is open
+        Failed, // refused, unreachable, or an answer that is neither
+    };
+    State state = State::Failed;
+    Shift shift;     // Open: the shift read; otherwise the empty shift (every text "null")
+    QString failure; // Failed: why, as err() has it
+
+    bool failed() const { return state == State::Failed; }
+};
+
+QCoro::Task<ShiftResult> getShift(ToviraAPI &api);
+
+// The shift changes: true only when the back office accepted the change. A refusal is a failure like
+// a host that cannot be reached. Opening a shift is a deposit without an amount; amounts are sent as
+// given.
+QCoro::Task<bool> openShift(ToviraAPI &api);
+QCoro::Task<bool> closeShift(ToviraAPI &api);
+QCoro::Task<bool> depositing(ToviraAPI &api, QString amount);
+QCoro::Task<bool> withdrawaling(ToviraAPI &api, QString amount);
+
+} // namespace tovira
