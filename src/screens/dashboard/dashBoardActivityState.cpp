@@ -9,6 +9,7 @@
 #include "preferences.h"
 #include "standardDialogs.h"
 #include "toviraApi.h"
+#include "transferError.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -228,7 +229,7 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
     if (!self || !up)
         co_return;
     AppContext &app = context();
-    const std::optional<User> user = co_await app.api.getUser();
+    const Outcome<User> user = co_await app.api.getUser();
     if (!self)
         co_return;
     if (!user) {
@@ -247,11 +248,11 @@ QCoro::Task<> DashBoardActivityState::getproductsapi() {
         co_return;
     setLoading(true);
     AppContext &app = context();
-    std::optional<ProductCatalogue> catalogue = co_await getProductCatalogue(app.api, app.settings);
+    Outcome<ProductCatalogue> catalogue = co_await getProductCatalogue(app.api, app.settings);
     if (!self)
         co_return;
     if (!catalogue) {
-        app.api.showError(app.dialogs, this);
+        showTransferError(app.dialogs, this, catalogue.reason);
         setLoading(false);
         co_return;
     }
@@ -271,7 +272,7 @@ QCoro::Task<> DashBoardActivityState::getcategoriesapi() {
     QList<Category> &categories = app.config.categories;
     const QString selectedId = selectedCategoryId();
     categories.clear();
-    std::optional<Categories> answer = co_await getcategories(app.api);
+    Outcome<Categories> answer = co_await getcategories(app.api);
     if (!self)
         co_return;
     categories.append(Category{QString(), allGoodsName});
@@ -296,11 +297,11 @@ QCoro::Task<> DashBoardActivityState::getcustomersapi() {
     if (!co_await catalogueStepOnline())
         co_return;
     AppContext &app = context();
-    std::optional<Customers> customers = co_await getCustomers(app.api);
+    Outcome<Customers> customers = co_await getCustomers(app.api);
     if (!self)
         co_return;
     if (!customers) {
-        app.api.showError(app.dialogs, this);
+        showTransferError(app.dialogs, this, customers.reason);
         setLoading(false);
         co_return;
     }

@@ -36,9 +36,9 @@ bool loadDemoShop(Config &config) {
     MemoryPreferences preferences;
     if (QCoro::waitFor(api.login(preferences, settings.demoEmail, settings.demoPassword)) != u"1")
         return false;
-    const std::optional<User> user = QCoro::waitFor(api.getUser());
-    std::optional<ProductCatalogue> catalogue = QCoro::waitFor(getProductCatalogue(api, settings));
-    const std::optional<Categories> categories = QCoro::waitFor(getcategories(api));
+    const Outcome<User> user = QCoro::waitFor(api.getUser());
+    Outcome<ProductCatalogue> catalogue = QCoro::waitFor(getProductCatalogue(api, settings));
+    const Outcome<Categories> categories = QCoro::waitFor(getcategories(api));
     if (!user || !catalogue || !categories)
         return false;
     config.applyUser(*user);
