@@ -8,12 +8,12 @@
 #include "toviraApi.h"
 #include "urlLauncher.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
-#include <cstring>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
@@ -22,11 +22,51 @@ using namespace tovira;
 
 namespace {
 
-bool hasFlag(int argc, char **argv, const char *flag) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], flag) == 0)
-            return true;
-    return false;
+// The program's own options; Qt's (-platform, -style, ...) are taken out by the application object.
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption selfTest{QStringLiteral("self-test"), QStringLiteral("Load every view, then exit.")};
+
+    CommandLine() {
+        parser.setApplicationDescription(
+            QStringLiteral("Tovira, the cashier's front end of a cloud cash register."));
+        parser.addHelpOption();
+        parser.addOption(selfTest);
+    }
+
+    // False with the reason in errorText() for an unknown option or a stray argument.
+    bool parse(const QStringList &arguments) {
+        return parser.parse(arguments) && parser.positionalArguments().isEmpty();
+    }
+
+    QString errorText() const {
+        if (!parser.errorText().isEmpty())
+            return parser.errorText();
+        return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().value(0));
+    }
+};
+
+// False, having said why, for an argument the program does not take. Help (--help, --help-all) is
+// printed by the parser, which then ends the program with 0.
+bool acceptsCommandLine(CommandLine &line, QTextStream &errors) {
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!line.parse(arguments)) {
+        errors << line.errorText() << '\n' << line.parser.helpText();
+        return false;
+    }
+    line.parser.process(arguments);
+    return true;
+}
+
+// Read before the application object exists, since a self-test picks the platform; whether the rest
+// of the command line is right is told once the application has taken out Qt's own options.
+bool asksForSelfTest(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    CommandLine line;
+    line.parse(arguments);
+    return line.parser.isSet(line.selfTest);
 }
 
 // The device's store; when its file cannot be used, a store in memory, so that signing in still
@@ -45,14 +85,19 @@ std::unique_ptr<Preferences> openDeviceStore() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    const bool selfTest = hasFlag(argc, argv, "--self-test");
-    if (selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (asksForSelfTest(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Tovira"));
     QGuiApplication::setApplicationName(QStringLiteral("tovira"));
     QTextStream errors(stderr);
+
+    // A wrong argument stops the program as a setting it cannot use does.
+    CommandLine line;
+    if (!acceptsCommandLine(line, errors))
+        return 2;
+    const bool selfTest = line.parser.isSet(line.selfTest);
 
     const Settings settings = Settings::load();
     if (const auto unsafe = settings.unsafeHostError()) {

@@ -168,7 +168,7 @@ private slots:
         ApiFixture f;
         f.client.authKey = QStringLiteral("K");
         f.server.enqueue(userAnswer());
-        const std::optional<User> user = QCoro::waitFor(f.client.getUser());
+        const Outcome<User> user = QCoro::waitFor(f.client.getUser());
         QVERIFY(user);
         QCOMPARE(user->id, QStringLiteral("5"));
         QCOMPARE(user->currentTerminal.terminalNo, QStringLiteral("17"));
@@ -181,20 +181,27 @@ private slots:
 
     void getUserGivesNothingOnFailure_data() {
         QTest::addColumn<ScriptedResponse>("answer");
-        QTest::newRow("no data") << reply(R"({"status":"ok"})");
-        QTest::newRow("data null") << reply(R"({"status":"ok","data":null})");
-        QTest::newRow("data an array") << reply(R"({"status":"ok","data":[]})");
-        QTest::newRow("no org") << reply(R"({"status":"ok","data":{"id":"1"}})");
-        QTest::newRow("id a number") << reply(R"({"status":"ok","data":{"id":5,"org":{}}})");
-        QTest::newRow("refused") << reply(R"({"status":"error"})");
-        QTest::newRow("server error") << reply("{}", 502);
-        QTest::newRow("unreachable") << ScriptedResponse::hangUp();
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no data") << reply(R"({"status":"ok"})") << "";
+        QTest::newRow("data null") << reply(R"({"status":"ok","data":null})") << "";
+        QTest::newRow("data an array") << reply(R"({"status":"ok","data":[]})") << "";
+        QTest::newRow("no org") << reply(R"({"status":"ok","data":{"id":"1"}})") << "";
+        QTest::newRow("id a number") << reply(R"({"status":"ok","data":{"id":5,"org":{}}})") << "";
+        QTest::newRow("refused") << reply(R"({"status":"error","message":"сесія минула"})")
+                                 << "api: сесія минула";
+        QTest::newRow("refused without a message") << reply(R"({"status":"error"})") << "api: null";
+        QTest::newRow("server error") << reply("{}", 502) << "no response";
+        QTest::newRow("unreachable") << ScriptedResponse::hangUp() << "";
     }
     void getUserGivesNothingOnFailure() {
         QFETCH(ScriptedResponse, answer);
+        QFETCH(QString, reason);
         ApiFixture f;
         f.server.enqueue(answer);
-        QVERIFY(!QCoro::waitFor(f.client.getUser()));
+        const Outcome<User> user = QCoro::waitFor(f.client.getUser());
+        QVERIFY(!user);
+        QCOMPARE(user.reason, reason);
+        QCOMPARE(f.client.err(), reason);
     }
 
     void logoutSendsAnEmptyText_data() {

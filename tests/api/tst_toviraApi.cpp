@@ -1,6 +1,5 @@
 #include "apiFixture.h"
 #include "consoleCapture.h"
-#include "dialogs.h"
 #include "preferences.h"
 
 #include <QDateTime>
@@ -19,12 +18,12 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 // What a request came to, in the three ways the client tells apart.
-enum class Outcome { Accepted, Refused, Unreachable };
+enum class Ending { Accepted, Refused, Unreachable };
 
-Outcome outcomeOf(const ApiResult &result) {
+Ending endingOf(const ApiResult &result) {
     if (result.accepted())
-        return Outcome::Accepted;
-    return result.transportFailure ? Outcome::Unreachable : Outcome::Refused;
+        return Ending::Accepted;
+    return result.transportFailure ? Ending::Unreachable : Ending::Refused;
 }
 
 QByteArray utf8(const char8_t *text) {
@@ -38,11 +37,11 @@ class TestToviraApi : public QObject {
 private slots:
     void envelopeIsJudged_data() {
         QTest::addColumn<ScriptedResponse>("response");
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("ending");
         QTest::addColumn<QString>("err");
         QTest::addColumn<bool>("decodeError");
 
-        const int accepted = int(Outcome::Accepted), refused = int(Outcome::Refused);
+        const int accepted = int(Ending::Accepted), refused = int(Ending::Refused);
         const auto json = &ScriptedResponse::json;
         QTest::newRow("ok with data")
             << json(R"({"status":"ok","data":{"a":1}})", 200) << accepted << "" << false;
@@ -78,7 +77,7 @@ private slots:
     }
     void envelopeIsJudged() {
         QFETCH(ScriptedResponse, response);
-        QFETCH(int, outcome);
+        QFETCH(int, ending);
         QFETCH(QString, err);
         QFETCH(bool, decodeError);
 
@@ -88,8 +87,9 @@ private slots:
         ConsoleCapture console;
         const ApiResult result = f.call(QStringLiteral("catalog/catalog"));
 
-        QCOMPARE(int(outcomeOf(result)), outcome);
+        QCOMPARE(int(endingOf(result)), ending);
         QCOMPARE(f.client.err(), err);
+        QCOMPARE(result.refusal, err);
         QCOMPARE(console.anyContains(QStringLiteral("DECODE ERR")), decodeError);
         if (!err.isEmpty() && err != QLatin1String("no response"))
             QVERIFY(console.captured().contains(err));
@@ -128,9 +128,10 @@ private slots:
         ConsoleCapture console;
         const ApiResult result =
             QCoro::waitFor(client.api(QStringLiteral("rro/shift"), boost::json::object()));
-        QCOMPARE(int(outcomeOf(result)), int(Outcome::Unreachable));
+        QCOMPARE(int(endingOf(result)), int(Ending::Unreachable));
         QVERIFY(!result.transportFailure->isEmpty());
         QCOMPARE(client.err(), QString());
+        QCOMPARE(result.refusal, QString());
         QVERIFY(!console.anyContains(QStringLiteral("DECODE ERR")));
     }
 
@@ -141,7 +142,7 @@ private slots:
         f.server.enqueue(ScriptedResponse::silentFor(5000));
         const ApiResult result =
             QCoro::waitFor(client.api(QStringLiteral("rro/sale"), boost::json::object()));
-        QCOMPARE(int(outcomeOf(result)), int(Outcome::Unreachable));
+        QCOMPARE(int(endingOf(result)), int(Ending::Unreachable));
         QVERIFY2(result.transportFailure->contains(QLatin1String("200 ms")),
                  qPrintable(*result.transportFailure));
         QCOMPARE(client.err(), QString());
@@ -159,7 +160,7 @@ private slots:
         ToviraAPI client(f.settings);
         ConsoleCapture console;
         const ApiResult result = QCoro::waitFor(client.api(QStringLiteral("users/get_user_by_token"), {}));
-        QCOMPARE(int(outcomeOf(result)), int(Outcome::Unreachable));
+        QCOMPARE(int(endingOf(result)), int(Ending::Unreachable));
         QVERIFY(result.transportFailure->contains(QLatin1String("https")));
         QVERIFY(!console.anyContains(QStringLiteral("url:")));
     }
@@ -171,7 +172,7 @@ private slots:
         redirect.headers.append({"Location", elsewhere.baseUrl().toEncoded() + "/steal"});
         f.server.enqueue(redirect);
         const ApiResult result = f.call(QStringLiteral("users/account_login"));
-        QCOMPARE(int(outcomeOf(result)), int(Outcome::Refused));
+        QCOMPARE(int(endingOf(result)), int(Ending::Refused));
         QCOMPARE(f.client.err(), QStringLiteral("no response"));
         QVERIFY(elsewhere.requests().isEmpty());
     }
@@ -403,35 +404,39 @@ private slots:
         }
     }
 
-    void showErrorOpensTheTransferDialog_data() {
-        QTest::addColumn<std::optional<QString>>("message");
-        QTest::newRow("with a message") << std::optional<QString>(QStringLiteral("Не вдалось завантажити"));
-        QTest::newRow("without a message") << std::optional<QString>();
+    // Two requests side by side, the first answered last: each result carries its own reason, and
+    // err() holds that of the request that finished last.
+    void sideBySideRequestsKeepTheirOwnReasons_data() {
+        QTest::addColumn<ScriptedResponse>("second");
+        QTest::addColumn<QString>("secondReason");
+        QTest::newRow("second refused with another message")
+            << ScriptedResponse::json(utf8(u8R"({"status":"error","message":"друга"})")) << "api: друга";
+        QTest::newRow("second answered 500") << ScriptedResponse::json("{}", 500) << "no response";
+        QTest::newRow("second accepted") << ScriptedResponse::json(R"({"status":"ok"})") << "";
     }
-    void showErrorOpensTheTransferDialog() {
-        QFETCH(std::optional<QString>, message);
+    void sideBySideRequestsKeepTheirOwnReasons() {
+        QFETCH(ScriptedResponse, second);
+        QFETCH(QString, secondReason);
         ApiFixture f;
-        RecordingDialogs dialogs;
-        QObject screen;
-        screen.setObjectName(QStringLiteral("SalesActivity"));
-        f.client.err(QStringLiteral("api: session expired"));
-        ConsoleCapture console;
-        if (message)
-            f.client.showError(dialogs, &screen, *message);
-        else
-            f.client.showError(dialogs, &screen);
+        ScriptedResponse first = ScriptedResponse::json(utf8(u8R"({"status":"error","message":"перша"})"));
+        first.held = true;
+        f.server.enqueue(first);
+        f.server.enqueue(second);
 
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.shown.first().title, QStringLiteral("Помилка передачі данних ..."));
-        QCOMPARE(dialogs.shown.first().message, message.value_or(QString()));
-        QVERIFY(!dialogs.shown.first().twoButtons);
-        const QStringList lines = console.captured();
-        QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[0].startsWith(QLatin1String("=====showError() context:")));
-        QVERIFY(lines[0].contains(QLatin1String("SalesActivity")));
-        QCOMPARE(lines[1], QStringLiteral("=====apiErr"));
-        QCOMPARE(lines[2], QStringLiteral("api: session expired"));
-        QVERIFY(lines[3].startsWith(QLatin1String("=====end showError() context:")));
+        QCoro::Task<ApiResult> firstCall = f.client.api(QStringLiteral("catalog/catalog"), {});
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        const ApiResult secondResult = f.call(QStringLiteral("users/get_user_by_token"));
+        QCOMPARE(f.client.err(), secondReason);
+        f.server.releaseHeld();
+        const ApiResult firstResult = QCoro::waitFor(std::move(firstCall));
+
+        QCOMPARE(f.sentPaths(), (QStringList{QStringLiteral("/1.0/catalog/catalog"),
+                                             QStringLiteral("/1.0/users/get_user_by_token")}));
+        QVERIFY(!firstResult.accepted());
+        QCOMPARE(firstResult.refusal, QStringLiteral("api: перша"));
+        QCOMPARE(secondResult.accepted(), secondReason.isEmpty());
+        QCOMPARE(secondResult.refusal, secondReason);
+        QCOMPARE(f.client.err(), QStringLiteral("api: перша"));
     }
 };
 

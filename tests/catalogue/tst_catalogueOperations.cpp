@@ -72,6 +72,18 @@ ScriptedResponse gzipped(const QByteArray &body, int status = 200) {
     return response;
 }
 
+// Runs the named read and tells whether it gave something, and the reason it gave.
+std::pair<bool, QString> read(Office &office, const QString &operation) {
+    const auto ended = [](const auto &outcome) { return std::pair(outcome.has_value(), outcome.reason); };
+    if (operation == "getProducts")
+        return ended(QCoro::waitFor(getProducts(office.api, office.settings)));
+    if (operation == "getProductCatalogue")
+        return ended(QCoro::waitFor(getProductCatalogue(office.api, office.settings)));
+    if (operation == "getcategories")
+        return ended(QCoro::waitFor(getcategories(office.api)));
+    return ended(QCoro::waitFor(getCustomers(office.api)));
+}
+
 const QByteArray twoGoods = R"({"status":"ok","data":[
     {"code":"17","name":"Хліб","barcode":"4820000000017","priceRetailUAH":"25.00","image":"p/17.jpg"},
     {"code":"18","name":"Батон","categoryId":"2"}]})";
@@ -228,19 +240,35 @@ private slots:
         Office office;
         office.server.enqueue(response);
         ConsoleCapture capture;
-        bool gotSomething = true;
-        if (operation == "getProducts")
-            gotSomething = QCoro::waitFor(getProducts(office.api, office.settings)).has_value();
-        else if (operation == "getProductCatalogue")
-            gotSomething = QCoro::waitFor(getProductCatalogue(office.api, office.settings)).has_value();
-        else if (operation == "getcategories")
-            gotSomething = QCoro::waitFor(getcategories(office.api)).has_value();
-        else
-            gotSomething = QCoro::waitFor(getCustomers(office.api)).has_value();
+        const auto [gotSomething, reason] = read(office, operation);
         QVERIFY(!gotSomething);
+        QCOMPARE(reason, err);
         QCOMPARE(office.api.err(), err);
         if (!console.isEmpty())
             QVERIFY2(capture.anyContains(console), qPrintable(capture.captured().join('\n')));
+    }
+
+    // The dashboard's two loads side by side: the goods refused and answered last, the user refused
+    // otherwise and answered first. Each caller gets its own reason with its result.
+    void sideBySideLoadsKeepTheirOwnReasons() {
+        Office office;
+        ScriptedResponse goods = ScriptedResponse::json(R"({"status":"error","message":"каталог зайнятий"})");
+        goods.held = true;
+        office.server.enqueue(goods);
+        office.server.enqueueJson("{}", 500);
+
+        QCoro::Task<Outcome<ProductCatalogue>> catalogueLoad =
+            getProductCatalogue(office.api, office.settings);
+        QTRY_COMPARE(office.server.requests().size(), 1);
+        const Outcome<User> user = QCoro::waitFor(office.api.getUser());
+        office.server.releaseHeld();
+        const Outcome<ProductCatalogue> catalogue = QCoro::waitFor(std::move(catalogueLoad));
+
+        QCOMPARE(office.server.requests()[1].path, "/1.0/users/get_user_by_token");
+        QVERIFY(!user && !catalogue);
+        QCOMPARE(user.reason, "no response");
+        QCOMPARE(catalogue.reason, "api: каталог зайнятий");
+        QCOMPARE(office.api.err(), "api: каталог зайнятий");
     }
 
     void categoriesAndCustomers() {
@@ -277,11 +305,16 @@ private slots:
     void updateRefusedOrUnreachable() {
         Office office;
         office.server.enqueueJson(R"({"status":"error","message":"duplicate barcode"})");
-        QVERIFY(!QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "x"}})));
+        const Outcome<void> refused =
+            QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "x"}}));
+        QVERIFY(!refused);
+        QCOMPARE(refused.reason, "api: duplicate barcode");
         QCOMPARE(office.api.err(), "api: duplicate barcode");
         office.server.enqueue(ScriptedResponse::hangUp());
         ConsoleCapture capture;
-        QVERIFY(!QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "y"}})));
+        const Outcome<void> lost = QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "y"}}));
+        QVERIFY(!lost);
+        QCOMPARE(lost.reason, "");
         QVERIFY(capture.anyContains("update() error:"));
     }
 
@@ -301,7 +334,9 @@ private slots:
         QCOMPARE(request.queryValue("store_u_id"), "517");
         QCOMPARE(request.queryValue("status"), "1");
         QCOMPARE(request.header("pkgname"), "com.drumvale.tovira");
-        QCOMPARE(request.header("Accept-Encoding"), "gzip");
+        // Asked for by the network stack, which then unpacks the answer itself.
+        const QByteArray encodings = request.header("Accept-Encoding");
+        QVERIFY2(QByteArray(encodings).replace(' ', "").split(',').contains("gzip"), encodings.constData());
         QCOMPARE(params.keys(), office.queryKeys(0));
     }
 
@@ -319,31 +354,39 @@ private slots:
 
     void stockServiceFailures_data() {
         QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<QString>("reason");
         ScriptedResponse damaged = gzipped(stockMoves);
         damaged.body.chop(12);
-        QTest::newRow("silent past the limit") << ScriptedResponse::silentFor(3000);
-        QTest::newRow("unreachable") << ScriptedResponse::hangUp();
-        QTest::newRow("not JSON") << ScriptedResponse::json("<html>502</html>", 502);
-        QTest::newRow("JSON but not an object") << ScriptedResponse::json("[]");
-        QTest::newRow("unreadable record") << ScriptedResponse::json(R"({"data":[{"quantity":5}]})");
-        QTest::newRow("gzip cut short") << damaged;
+        QTest::newRow("silent past the limit")
+            << ScriptedResponse::silentFor(3000) << "no answer within 300 ms";
+        QTest::newRow("unreachable") << ScriptedResponse::hangUp() << "unreachable";
+        QTest::newRow("not JSON") << ScriptedResponse::json("<html>502</html>", 502) << "not a JSON object";
+        QTest::newRow("JSON but not an object") << ScriptedResponse::json("[]") << "not a JSON object";
+        QTest::newRow("unreadable record")
+            << ScriptedResponse::json(R"({"data":[{"quantity":5}]})") << "unreadable answer";
+        QTest::newRow("gzip cut short") << damaged << "not a JSON object";
         QTest::newRow("said gzip, was not") << [] {
             ScriptedResponse r = ScriptedResponse::json(stockMoves);
             r.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
             return r;
-        }();
+        }() << "not a JSON object";
     }
 
     void stockServiceFailures() {
         QFETCH(ScriptedResponse, response);
+        QFETCH(QString, reason);
         Office office;
         office.server.enqueue(response);
         office.api.err("untouched");
         OrderedMap<QString, QString> params;
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517")));
+        const Outcome<ProductStocks> stocks =
+            QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517"));
+        QVERIFY(!stocks);
         QVERIFY(clock.elapsed() < 2500); // the silent service is left after the limit, not waited out
+        QVERIFY(!stocks.reason.isEmpty());
+        QVERIFY2(stocks.reason.contains(reason), qPrintable(stocks.reason));
         QCOMPARE(office.api.err(), "untouched");
     }
 

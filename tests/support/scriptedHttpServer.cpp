@@ -1,9 +1,9 @@
 #include "scriptedHttpServer.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <utility>
 
 namespace tovira::test {
 
@@ -155,9 +155,18 @@ void ScriptedHttpServer::readFrom(QTcpSocket *socket) {
     if (response.closeWithoutAnswer)
         m_hungUpTargets.insert(request.target);
 
+    if (response.held)
+        return m_held.append({socket, response});
     if (response.delayMs <= 0)
         return answer(socket, response);
     QTimer::singleShot(response.delayMs, socket, [this, socket, response] { answer(socket, response); });
+}
+
+void ScriptedHttpServer::releaseHeld() {
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, response] : held)
+        if (socket)
+            answer(socket, response);
 }
 
 void ScriptedHttpServer::answer(QTcpSocket *socket, const ScriptedResponse &response) {

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QQueue>
 #include <QSet>
 #include <QString>
@@ -23,6 +24,7 @@ struct ScriptedResponse {
     int delayMs = 0;                 // wait this long before answering
     bool closeWithoutAnswer = false; // drop the connection instead of answering
     qsizetype declaredLength = -1;   // a Content-Length other than the body's: the answer is cut short
+    bool held = false;               // answered only when ScriptedHttpServer::releaseHeld() is called
 
     // A body sent as "application/json; charset=utf-8".
     static ScriptedResponse json(const QByteArray &body, int status = 200);
@@ -70,6 +72,8 @@ public:
         enqueue(ScriptedResponse::json(body, status));
     }
     qsizetype pendingResponses() const { return m_responses.size(); }
+    // Sends the held answers of the requests that arrived so far, in the order they arrived.
+    void releaseHeld();
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
@@ -83,6 +87,7 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QByteArray> m_hungUpTargets;
     QQueue<ScriptedResponse> m_responses;
+    QList<std::pair<QPointer<QTcpSocket>, ScriptedResponse>> m_held;
     QList<RecordedRequest> m_requests;
 };
 

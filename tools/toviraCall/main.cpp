@@ -24,10 +24,10 @@ std::optional<boost::json::value> parametersFrom(const QStringList &args) {
     return json::parse(args.at(2).toStdString());
 }
 
-QString refusalText(const ToviraAPI &client, const ApiResult &result) {
+QString refusalText(const ApiResult &result) {
     if (result.transportFailure)
         return QStringLiteral("back office unreachable: ") + *result.transportFailure;
-    return client.err().isEmpty() ? QStringLiteral("the answer is not a JSON object") : client.err();
+    return result.refusal.isEmpty() ? QStringLiteral("the answer is not a JSON object") : result.refusal;
 }
 
 } // namespace
@@ -56,7 +56,7 @@ int main(int argc, char *argv[]) {
 
     const ApiResult result = QCoro::waitFor(client.api(args.at(1), *params));
     if (!result.accepted())
-        return fail(refusalText(client, result));
+        return fail(refusalText(result));
     const std::string answer = json::write(*result.envelope, json::KeyOrder::AsStored);
     std::fwrite(answer.data(), 1, answer.size(), stdout);
     std::fputc('\n', stdout);

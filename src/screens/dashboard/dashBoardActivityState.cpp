@@ -9,6 +9,7 @@
 #include "preferences.h"
 #include "standardDialogs.h"
 #include "toviraApi.h"
+#include "transferError.h"
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -205,7 +206,7 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
     if (!self || !up)
         co_return;
     AppContext &app = context();
-    const std::optional<User> user = co_await loadUser(app.api, app.config);
+    const Outcome<User> user = co_await loadUser(app.api, app.config);
     if (!self)
         co_return;
     if (!user) {
@@ -221,11 +222,11 @@ QCoro::Task<> DashBoardActivityState::getproductsapi() {
         co_return;
     setLoading(true);
     AppContext &app = context();
-    const bool loaded = co_await loadProducts(app.api, app.settings, app.config);
+    const Outcome<void> loaded = co_await loadProducts(app.api, app.settings, app.config);
     if (!self)
         co_return;
     if (!loaded) {
-        app.api.showError(app.dialogs, this);
+        showTransferError(app.dialogs, this, loaded.reason);
         setLoading(false);
         co_return;
     }
@@ -259,11 +260,11 @@ QCoro::Task<> DashBoardActivityState::getcustomersapi() {
     if (!co_await catalogueStepOnline())
         co_return;
     AppContext &app = context();
-    const bool loaded = co_await loadCustomers(app.api, app.config);
+    const Outcome<void> loaded = co_await loadCustomers(app.api, app.config);
     if (!self)
         co_return;
     if (!loaded)
-        app.api.showError(app.dialogs, this);
+        showTransferError(app.dialogs, this, loaded.reason);
     setLoading(false);
 }
 

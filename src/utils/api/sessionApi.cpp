@@ -52,7 +52,7 @@ QCoro::Task<QString> ToviraAPI::signIn(Preferences &prefs, QString email, QStrin
         co_return QStringLiteral("err") + jsonValueText(message);
     }
 
-    const std::optional<User> user = co_await getUser();
+    const Outcome<User> user = co_await getUser();
     if (!user)
         co_return QStringLiteral("Помилка отримання даних користувача.");
     if (user->currentTerminal.terminalNo.isEmpty())
@@ -62,14 +62,14 @@ QCoro::Task<QString> ToviraAPI::signIn(Preferences &prefs, QString email, QStrin
     co_return QStringLiteral("1");
 }
 
-QCoro::Task<std::optional<User>> ToviraAPI::getUser() {
+QCoro::Task<Outcome<User>> ToviraAPI::getUser() {
     const ApiResult answer = co_await api(QStringLiteral("users/get_user_by_token"), boost::json::object());
     if (!answer.accepted())
-        co_return std::nullopt;
+        co_return Outcome<User>::failed(answer.refusal);
     const boost::json::value *data = answer.envelope->if_contains("data");
     if (!data || !data->is_object()) {
         qCWarning(lcApi) << "getUser(): \"data\" is not an object";
-        co_return std::nullopt;
+        co_return Outcome<User>{};
     }
     QString error;
     std::optional<User> user = User::fromJson(data->get_object(), &error);
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<User>> ToviraAPI::getUser() {
         qCInfo(lcApi).noquote() << user->toString();
     else
         qCWarning(lcApi).noquote() << "getUser(): unreadable user:" << error;
-    co_return user;
+    co_return Outcome<User>{std::move(user)};
 }
 
 QCoro::Task<> ToviraAPI::logout() {

@@ -1,7 +1,6 @@
 #include "toviraApi.h"
 
 #include "apiLog.h"
-#include "dialogs.h"
 #include "httpBody.h"
 #include "preferences.h"
 #include "requestToken.h"
@@ -71,16 +70,17 @@ ToviraAPI::ToviraAPI(const Settings &settings, QNetworkAccessManager *network)
 ToviraAPI::~ToviraAPI() = default;
 
 const QList<std::pair<QByteArray, QByteArray>> &ToviraAPI::headers() {
-    static const QList<std::pair<QByteArray, QByteArray>> list{{"pkgname", "com.drumvale.tovira"},
-                                                               {"Accept-Encoding", "gzip"}};
+    // Accept-Encoding is left to the network stack, which asks for gzip ("gzip, deflate") and unpacks
+    // the answer itself only when the request does not name an encoding of its own.
+    static const QList<std::pair<QByteArray, QByteArray>> list{{"pkgname", "com.drumvale.tovira"}};
     return list;
 }
 
 QCoro::Task<ApiResult> ToviraAPI::api(QString path, boost::json::value params, json::KeyOrder order) {
     const ApiBody answer = co_await apiBody(std::move(path), std::move(params), order);
     if (!answer.utf8)
-        co_return ApiResult{std::nullopt, answer.transportFailure};
-    co_return ApiResult{acceptedEnvelope(*answer.utf8), std::nullopt};
+        co_return ApiResult{std::nullopt, answer.transportFailure, answer.refusal};
+    co_return judge(*answer.utf8);
 }
 
 QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params, json::KeyOrder order) {
@@ -109,12 +109,12 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
         co_return unreachable(redacted(reply->errorString()));
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
         m_err = QStringLiteral("no response");
-        co_return ApiBody{};
+        co_return ApiBody{std::nullopt, std::nullopt, m_err};
     }
     co_return ApiBody{http::utf8Body(reply->readAll(), reply->rawHeader("Content-Type")), std::nullopt};
 }
 
-std::optional<boost::json::object> ToviraAPI::acceptedEnvelope(const QByteArray &utf8) {
+ApiResult ToviraAPI::judge(const QByteArray &utf8) {
     // A malformed sequence reads as U+FFFD, as the body's text would.
     std::optional<boost::json::value> parsed =
         json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
@@ -122,15 +122,15 @@ std::optional<boost::json::object> ToviraAPI::acceptedEnvelope(const QByteArray 
         parsed = json::parse(QString::fromUtf8(utf8).toStdString());
     if (!parsed || !parsed->is_object()) {
         qCWarning(lcApi) << "DECODE ERR";
-        return std::nullopt;
+        return ApiResult{};
     }
     boost::json::object &envelope = parsed->as_object();
     const boost::json::value *status = envelope.if_contains("status");
     if (status && status->is_string() && status->get_string() == "ok")
-        return std::move(envelope);
+        return ApiResult{std::move(envelope), std::nullopt};
     m_err = QStringLiteral("api: ") + jsonValueText(envelope.if_contains("message"));
     qCInfo(lcApi).noquote() << m_err;
-    return std::nullopt;
+    return ApiResult{std::nullopt, std::nullopt, m_err};
 }
 
 QCoro::Task<> ToviraAPI::getAuthKey(Preferences &prefs) {
@@ -149,17 +149,6 @@ QCoro::Task<> ToviraAPI::getAuthKey(Preferences &prefs) {
     authKey = data && data->is_string() ? std::optional(jsonValueText(data)) : std::nullopt;
     if (!prefs.setString(QStringLiteral("authKey"), authKey.value_or(QString())))
         qCWarning(lcApi) << "could not store the authorisation key";
-}
-
-void ToviraAPI::showError(Dialogs &dialogs, QObject *context, const QString &message) const {
-    const QString where =
-        context ? QString::fromLatin1(context->metaObject()->className()) + u' ' + context->objectName()
-                : QStringLiteral("(none)");
-    qCInfo(lcApi).noquote() << "=====showError() context:" << where;
-    qCInfo(lcApi).noquote() << "=====apiErr";
-    qCInfo(lcApi).noquote() << m_err;
-    qCInfo(lcApi).noquote() << "=====end showError() context:" << where;
-    dialogs.oneButton(context, QStringLiteral("Помилка передачі данних ..."), message);
 }
 
 } // namespace tovira

@@ -1,6 +1,7 @@
 #pragma once
 #include "account.h"
 #include "jsonText.h"
+#include "outcome.h"
 #include "settings.h"
 
 #include <QByteArray>
@@ -14,32 +15,33 @@
 #include <utility>
 
 class QNetworkAccessManager;
-class QObject;
 
 namespace tovira {
 
-class Dialogs;
 class Preferences;
 
 // What one back-office request gave. Exactly one of three things happened:
 // - accepted: `envelope` holds the whole decoded answer, whose "status" is "ok";
-// - refused: neither is set and ToviraAPI::err() tells why ("no response", "api: ...", or "" for an
-//   answer that was not a JSON object);
+// - refused: neither is set and `refusal` tells why ("no response", "api: ...", or "" for an answer
+//   that was not a JSON object), as ToviraAPI::err() reads right after this request;
 // - unreachable: `transportFailure` describes why the host could not be reached, the connection
 //   was lost or the time limit passed. The caller decides what that means for its operation.
+// `refusal` is "" unless refused.
 struct ApiResult {
     std::optional<boost::json::object> envelope;
     std::optional<QString> transportFailure;
+    QString refusal = QString();
 
     bool accepted() const { return envelope.has_value(); }
 };
 
 // What one back-office request gave before its envelope is judged: the body of a 200 answer as
 // UTF-8 (see http::utf8Body), or why the host could not be reached. Neither: the answer's status
-// was not 200, and ToviraAPI::err() says "no response".
+// was not 200, and `refusal` (like ToviraAPI::err()) says "no response".
 struct ApiBody {
     std::optional<QByteArray> utf8;
     std::optional<QString> transportFailure;
+    QString refusal = QString();
 };
 
 // The back-office client: signs each request, sends it and judges the answer's envelope.
@@ -57,6 +59,8 @@ public:
     // The device's authorisation key; "" counts as a key.
     std::optional<QString> authKey;
 
+    // The last-error text: "" when a request starts, its refusal when it is refused. With requests
+    // side by side it holds the latest; a caller reads the reason of its own in the result.
     const QString &err() const { return m_err; }
     void err(const QString &text) { m_err = text; }
 
@@ -66,13 +70,13 @@ public:
                                json::KeyOrder order = json::KeyOrder::Sorted);
 
     // The same request, handing the answer over unjudged, so that a large one can be read without
-    // building its tree. Judge it with acceptedEnvelope, or read it and judge only a refusal.
+    // building its tree. Judge it with judge(), or read it and judge only a refusal.
     QCoro::Task<ApiBody> apiBody(QString path, boost::json::value params,
                                  json::KeyOrder order = json::KeyOrder::Sorted);
 
-    // The envelope of a 200 answer's body when its "status" is "ok"; otherwise nothing, with the
-    // reason in err() and on the console, as api() judges it.
-    std::optional<boost::json::object> acceptedEnvelope(const QByteArray &utf8);
+    // A 200 answer's body judged: accepted when it is an object whose "status" is "ok", otherwise
+    // refused with the reason in `refusal`, err() and on the console, as api() judges it.
+    ApiResult judge(const QByteArray &utf8);
 
     // Makes sure the client has a key, asking the back office for one when it has none and storing
     // it as the preference "authKey". Never fails; look at `authKey` afterwards.
@@ -81,12 +85,9 @@ public:
     // Signs the cashier in: "1" on success, otherwise the text to show. Stores "username" on success.
     QCoro::Task<QString> login(Preferences &prefs, QString email, QString password);
     // The signed-in user, or nothing for every kind of failure.
-    QCoro::Task<std::optional<User>> getUser();
+    QCoro::Task<Outcome<User>> getUser();
     // Tells the back office that the cashier signed out; the outcome is not reported.
     QCoro::Task<> logout();
-
-    // The transfer-error dialog on the screen `context`; the last-error text goes to the console only.
-    void showError(Dialogs &dialogs, QObject *context, const QString &message = QString()) const;
 
     // Headers for the stock-service requests only; back-office requests carry none of their own.
     static const QList<std::pair<QByteArray, QByteArray>> &headers();

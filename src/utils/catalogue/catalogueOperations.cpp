@@ -12,27 +12,24 @@ Q_LOGGING_CATEGORY(lcCatalogue, "tovira.catalogue")
 
 namespace {
 
-// The accepted envelope of a read, or nothing; `operation` names it in the console line of a failure.
-QCoro::Task<std::optional<boost::json::object>>
-acceptedAnswer(ToviraAPI &api, QString path, boost::json::object params, QString operation) {
-    ApiResult answer = co_await api.api(std::move(path), std::move(params));
-    if (answer.transportFailure)
-        qCWarning(lcCatalogue).noquote()
-            << operation + QStringLiteral("() error:") << *answer.transportFailure;
-    else if (!answer.accepted())
-        qCWarning(lcCatalogue).noquote() << operation + QStringLiteral("() error:") << api.err();
-    co_return std::move(answer.envelope);
+void logFailure(const QString &operation, const QString &why) {
+    qCWarning(lcCatalogue).noquote() << operation + QStringLiteral("() error:") << why;
 }
 
-// Reads a wrapper record from an accepted answer; an unreadable one is a failure on the console.
+// A record read from the whole accepted answer of `path` (sent with {}), or nothing with the reason;
+// `operation` names it in the console line of a failure.
 template <typename Wrapper, typename Read>
-std::optional<Wrapper> readAnswer(const boost::json::object &envelope, const QString &operation, Read read) {
+QCoro::Task<Outcome<Wrapper>> readRecord(ToviraAPI &api, QString path, QString operation, Read read) {
+    const ApiResult answer = co_await api.api(std::move(path), boost::json::object());
+    if (!answer.accepted()) {
+        logFailure(operation, answer.transportFailure.value_or(answer.refusal));
+        co_return Outcome<Wrapper>::failed(answer.refusal);
+    }
     QString error;
-    std::optional<Wrapper> wrapper = read(envelope, &error);
+    std::optional<Wrapper> wrapper = read(*answer.envelope, &error);
     if (!wrapper)
-        qCWarning(lcCatalogue).noquote()
-            << operation + QStringLiteral("() error: unreadable answer:") << error;
-    return wrapper;
+        logFailure(operation, QStringLiteral("unreadable answer: ") + error);
+    co_return Outcome<Wrapper>{std::move(wrapper)};
 }
 
 // Decodes a catalogue answer into `sink`; a body named UTF-8 that holds a malformed sequence is read
@@ -50,28 +47,28 @@ ProductsDecoding decodeCatalogue(const QByteArray &utf8, const QUrl &imageHost, 
 }
 
 // The goods of "catalog/catalog" as `finish` makes them of a sink filled off the UI thread, or nothing
-// with the reason on the console and, for a refusal, in err() as api() leaves it.
+// with the reason, on the console too, and for a refusal in err() as api() leaves it.
 template <typename Sink, typename Finish>
-QCoro::Task<std::optional<std::invoke_result_t<Finish &, Sink &>>>
+QCoro::Task<Outcome<std::invoke_result_t<Finish &, Sink &>>>
 readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish finish) {
-    using Result = std::invoke_result_t<Finish &, Sink &>;
-    const QString failed = QStringLiteral("getProducts() error:");
+    using Result = Outcome<std::invoke_result_t<Finish &, Sink &>>;
+    const QString operation = QStringLiteral("getProducts");
     const ApiBody answer = co_await api.apiBody(QStringLiteral("catalog/catalog"), std::move(params));
     if (!answer.utf8) {
-        qCWarning(lcCatalogue).noquote() << failed << answer.transportFailure.value_or(api.err());
-        co_return std::nullopt;
+        logFailure(operation, answer.transportFailure.value_or(answer.refusal));
+        co_return Result::failed(answer.refusal);
     }
     struct Decoded {
         ProductsDecoding decoding;
-        std::optional<Result> result;
+        Result result;
     };
     // The body is shared with the worker, not copied; the worker only reads it. The closure is a
     // named local: GCC 12 destroys the captures of a lambda written inside co_await twice.
     auto decode = [body = *answer.utf8, imageHost, finish]() mutable {
         Sink sink;
-        Decoded read{decodeCatalogue(body, imageHost, sink), std::nullopt};
+        Decoded read{decodeCatalogue(body, imageHost, sink), {}};
         if (read.decoding.read() && read.decoding.statusOk)
-            read.result.emplace(finish(sink));
+            read.result.value.emplace(finish(sink));
         return read;
     };
     Decoded decoded = co_await offThread(std::move(decode));
@@ -79,25 +76,24 @@ readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish
         co_return std::move(decoded.result);
     const ProductsDecoding &decoding = decoded.decoding;
     if (decoding.statusOk && decoding.outcome == ProductsDecoding::Outcome::Unreadable) {
-        qCWarning(lcCatalogue).noquote() << failed << "unreadable answer:" << decoding.error;
-        co_return std::nullopt;
+        logFailure(operation, QStringLiteral("unreadable answer: ") + decoding.error);
+        co_return Result{};
     }
-    // Not an accepted envelope: judged as api() judges it, for the same err() and console lines.
-    api.acceptedEnvelope(*answer.utf8);
-    qCWarning(lcCatalogue).noquote() << failed << api.err();
-    co_return std::nullopt;
+    // Not an accepted envelope: judged as api() judges it, for the same reason and console lines.
+    const ApiResult judged = api.judge(*answer.utf8);
+    logFailure(operation, judged.refusal);
+    co_return Result::failed(judged.refusal);
 }
 
 } // namespace
 
-QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
-                                                 boost::json::object params) {
+QCoro::Task<Outcome<Products>> getProducts(ToviraAPI &api, Settings settings, boost::json::object params) {
     return readCatalogue<ProductListSink>(api, settings.imageHost, std::move(params),
                                           [](ProductListSink &sink) { return std::move(sink.products); });
 }
 
-QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
-                                                                 boost::json::object params) {
+QCoro::Task<Outcome<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
+                                                           boost::json::object params) {
     return readCatalogue<ProductCacheSink>(
         api, settings.imageHost, std::move(params), [](ProductCacheSink &sink) {
             ProductCatalogue catalogue{sink.takeCache(), nullptr};
@@ -127,27 +123,21 @@ std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config) {
     return cache.productIndex();
 }
 
-QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api) {
-    const auto envelope = co_await acceptedAnswer(api, QStringLiteral("catalog/categories"), {},
-                                                  QStringLiteral("getcategories"));
-    if (!envelope)
-        co_return std::nullopt;
-    co_return readAnswer<Categories>(*envelope, QStringLiteral("getcategories"), &Categories::fromJson);
+QCoro::Task<Outcome<Categories>> getcategories(ToviraAPI &api) {
+    return readRecord<Categories>(api, QStringLiteral("catalog/categories"), QStringLiteral("getcategories"),
+                                  &Categories::fromJson);
 }
 
-QCoro::Task<std::optional<Customers>> getCustomers(ToviraAPI &api) {
-    const auto envelope =
-        co_await acceptedAnswer(api, QStringLiteral("clients/clients"), {}, QStringLiteral("getCustomers"));
-    if (!envelope)
-        co_return std::nullopt;
-    co_return readAnswer<Customers>(*envelope, QStringLiteral("getCustomers"), &Customers::fromJson);
+QCoro::Task<Outcome<Customers>> getCustomers(ToviraAPI &api) {
+    return readRecord<Customers>(api, QStringLiteral("clients/clients"), QStringLiteral("getCustomers"),
+                                 &Customers::fromJson);
 }
 
-QCoro::Task<bool> update(ToviraAPI &api, QString path, boost::json::object params) {
+QCoro::Task<Outcome<void>> update(ToviraAPI &api, QString path, boost::json::object params) {
     const ApiResult answer = co_await api.api(std::move(path), std::move(params));
     if (answer.transportFailure)
         qCWarning(lcCatalogue).noquote() << "update() error:" << *answer.transportFailure;
-    co_return answer.accepted();
+    co_return Outcome<void>{answer.accepted(), answer.refusal};
 }
 
 } // namespace tovira

@@ -1,6 +1,7 @@
 #pragma once
 #include "catalogue.h"
 #include "catalogueIndex.h"
+#include "outcome.h"
 #include "productCache.h"
 #include "settings.h"
 
@@ -15,15 +16,15 @@ namespace tovira {
 class Config;
 class ToviraAPI;
 
-// The catalogue and customer operations of the back office. None of them throws or reports a
-// failure other than by its result; the reason of a refused request is in ToviraAPI::err().
-// Every coroutine keeps a reference to the client, which must outlive it.
+// The catalogue and customer operations of the back office. None of them throws; each gives its
+// result with the reason of a refusal (Outcome, outcome.h), which ToviraAPI::err() also holds until
+// the next request starts. Every coroutine keeps a reference to the client, which must outlive it.
 
 // The goods of "catalog/catalog" (every caller sends {}), decoded off the UI thread straight from
 // the answer's bytes (decodeProducts, productsDecoder.h), without building the answer's tree. The
-// results, err() and the console lines are those of reading the tree that api() would give.
-QCoro::Task<std::optional<Products>> getProducts(ToviraAPI &api, Settings settings,
-                                                 boost::json::object params = {});
+// results, reasons, err() and the console lines are those of reading the tree that api() would give.
+QCoro::Task<Outcome<Products>> getProducts(ToviraAPI &api, Settings settings,
+                                           boost::json::object params = {});
 
 // A product cache decoded off the UI thread, each product under its code in the order received,
 // with the search index built over it (the index keeps codes, not addresses, so the cache may be
@@ -34,8 +35,8 @@ struct ProductCatalogue {
 };
 
 // The same goods as getProducts, ready to replace the shared product cache in one move.
-QCoro::Task<std::optional<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
-                                                                 boost::json::object params = {});
+QCoro::Task<Outcome<ProductCatalogue>> getProductCatalogue(ToviraAPI &api, Settings settings,
+                                                           boost::json::object params = {});
 
 // Makes `fresh` the shared product cache and its index, on the UI thread and in constant time; the
 // previous cache is freed on a worker thread, so that releasing 100,000 goods costs the UI no frame.
@@ -48,13 +49,13 @@ bool replaceProductCache(Config &config, ProductCatalogue &&fresh);
 std::shared_ptr<const CatalogueIndex> currentProductIndex(Config &config);
 
 // The categories of "catalog/categories".
-QCoro::Task<std::optional<Categories>> getcategories(ToviraAPI &api);
+QCoro::Task<Outcome<Categories>> getcategories(ToviraAPI &api);
 
 // The customers of "clients/clients".
-QCoro::Task<std::optional<Customers>> getCustomers(ToviraAPI &api);
+QCoro::Task<Outcome<Customers>> getCustomers(ToviraAPI &api);
 
-// A write ("catalog/product_add", "catalog/product_update"): true when the back office accepted
-// it. The parameters are sent as given; the form fills them (a missing price as "0").
-QCoro::Task<bool> update(ToviraAPI &api, QString path, boost::json::object params);
+// A write ("catalog/product_add", "catalog/product_update"): done when the back office accepted it.
+// The parameters are sent as given; the form fills them (a missing price as "0").
+QCoro::Task<Outcome<void>> update(ToviraAPI &api, QString path, boost::json::object params);
 
 } // namespace tovira

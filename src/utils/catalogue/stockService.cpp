@@ -1,6 +1,5 @@
 #include "stockService.h"
 
-#include "gzipBody.h"
 #include "httpBody.h"
 #include "jsonText.h"
 #include "toviraApi.h"
@@ -27,23 +26,21 @@ QUrl serviceUrl(const QUrl &base, const QString &operation, const OrderedMap<QSt
     return http::address(base, QStringLiteral("prod/") + operation, query);
 }
 
-bool isGzip(const QNetworkReply &reply) {
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    return encoding == "gzip" || encoding == "x-gzip";
+Outcome<boost::json::object> failure(const QString &operation, const QString &why) {
+    qCWarning(lcStock).noquote() << operation << why;
+    return Outcome<boost::json::object>::failed(why);
 }
 
-// The JSON object of the service's answer, or nothing.
-QCoro::Task<std::optional<boost::json::object>> serviceAnswer(QNetworkAccessManager &network,
-                                                              Settings settings, QString operation,
-                                                              OrderedMap<QString, QString> &params,
-                                                              QString orgId) {
+// The JSON object of the service's answer, or nothing and why.
+QCoro::Task<Outcome<boost::json::object>> serviceAnswer(QNetworkAccessManager &network, Settings settings,
+                                                        QString operation,
+                                                        OrderedMap<QString, QString> &params, QString orgId) {
     params.insert(QStringLiteral("store_u_id"), orgId);
     params.insert(QStringLiteral("status"), QStringLiteral("1"));
-    if (const auto unsafe = settings.unsafeHostError()) {
-        qCWarning(lcStock).noquote() << *unsafe;
-        co_return std::nullopt;
-    }
+    if (const auto unsafe = settings.unsafeHostError())
+        co_return failure(operation, *unsafe);
 
+    // No Accept-Encoding of our own: the network stack then asks for gzip itself and unpacks it.
     QNetworkRequest request(serviceUrl(settings.stockBase, operation, params));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : ToviraAPI::headers())
@@ -55,59 +52,45 @@ QCoro::Task<std::optional<boost::json::object>> serviceAnswer(QNetworkAccessMana
                                                                       : defaults::stockTimeoutMs);
     if (!co_await qCoro(reply.get()).waitForFinished(limit)) {
         reply->abort();
-        qCWarning(lcStock) << operation << "no answer within" << limit.count() << "ms";
-        co_return std::nullopt;
+        co_return failure(operation, QStringLiteral("no answer within %1 ms").arg(limit.count()));
     }
     // An HTTP status means an answer arrived; its body counts whatever the status says.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        qCWarning(lcStock).noquote() << operation << "unreachable:" << reply->errorString();
-        co_return std::nullopt;
-    }
-    QByteArray body = reply->readAll();
-    if (isGzip(*reply)) {
-        auto unpacked = gunzip(body);
-        if (!unpacked) {
-            qCWarning(lcStock) << operation << "damaged gzip body";
-            co_return std::nullopt;
-        }
-        body = std::move(*unpacked);
-    }
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        co_return failure(operation, QStringLiteral("unreachable: ") + reply->errorString());
+    const QByteArray body = reply->readAll();
     auto parsed = json::parse(http::bodyText(body, reply->rawHeader("Content-Type")).toStdString());
-    if (!parsed || !parsed->is_object()) {
-        qCWarning(lcStock) << operation << "answer is not a JSON object";
-        co_return std::nullopt;
-    }
-    co_return std::move(parsed->as_object());
+    if (!parsed || !parsed->is_object())
+        co_return failure(operation, QStringLiteral("answer is not a JSON object"));
+    co_return Outcome<boost::json::object>{std::move(parsed->as_object())};
 }
 
 template <typename Wrapper>
-QCoro::Task<std::optional<Wrapper>> readService(QNetworkAccessManager &network, const Settings &settings,
-                                                QString operation, OrderedMap<QString, QString> &params,
-                                                QString orgId) {
-    const auto answer = co_await serviceAnswer(network, settings, operation, params, std::move(orgId));
+QCoro::Task<Outcome<Wrapper>> readService(QNetworkAccessManager &network, const Settings &settings,
+                                          QString operation, OrderedMap<QString, QString> &params,
+                                          QString orgId) {
+    auto answer = co_await serviceAnswer(network, settings, operation, params, std::move(orgId));
     if (!answer)
-        co_return std::nullopt;
+        co_return Outcome<Wrapper>::failed(std::move(answer.reason));
     QString error;
     auto wrapper = Wrapper::fromJson(*answer, &error);
-    if (!wrapper)
-        qCWarning(lcStock).noquote() << operation << "unreadable answer:" << error;
-    co_return wrapper;
+    if (wrapper)
+        co_return Outcome<Wrapper>{std::move(wrapper)};
+    qCWarning(lcStock).noquote() << operation << "unreadable answer:" << error;
+    co_return Outcome<Wrapper>::failed(QStringLiteral("unreadable answer: ") + error);
 }
 
 } // namespace
 
-QCoro::Task<std::optional<ProductStocks>> getProductStocks(QNetworkAccessManager &network,
-                                                           const Settings &settings,
-                                                           OrderedMap<QString, QString> &params,
-                                                           QString orgId) {
+QCoro::Task<Outcome<ProductStocks>> getProductStocks(QNetworkAccessManager &network, const Settings &settings,
+                                                     OrderedMap<QString, QString> &params, QString orgId) {
     return readService<ProductStocks>(network, settings, QStringLiteral("productstock"), params,
                                       std::move(orgId));
 }
 
-QCoro::Task<std::optional<CustomerAmounts>> getCustomerAmounts(QNetworkAccessManager &network,
-                                                               const Settings &settings,
-                                                               OrderedMap<QString, QString> &params,
-                                                               QString orgId) {
+QCoro::Task<Outcome<CustomerAmounts>> getCustomerAmounts(QNetworkAccessManager &network,
+                                                         const Settings &settings,
+                                                         OrderedMap<QString, QString> &params,
+                                                         QString orgId) {
     return readService<CustomerAmounts>(network, settings, QStringLiteral("customeramount"), params,
                                         std::move(orgId));
 }

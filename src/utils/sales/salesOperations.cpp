@@ -100,7 +100,7 @@ QCoro::Task<std::optional<Sales>> getSales(ToviraAPI &api, boost::json::object p
         co_return std::nullopt;
     }
     // Not an accepted envelope: judged as api() judges it, for the same err() and console lines.
-    api.acceptedEnvelope(*answer.utf8);
+    api.judge(*answer.utf8);
     operation::failRefused(api, prefix);
     co_return std::nullopt;
 }
