@@ -1,6 +1,7 @@
 #include "config.h"
 #include "connectivity.h"
 #include "preferences.h"
+#include "saleJournal.h"
 #include "screens.h"
 #include "selfTest.h"
 #include "settings.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
@@ -115,6 +117,9 @@ int main(int argc, char *argv[]) {
     const std::unique_ptr<Preferences> store = openDeviceStore();
     SystemConnectivity connectivity;
     DesktopUrlLauncher urlLauncher;
+    // The sales sent to the back office, kept in the application's data folder across restarts.
+    SaleJournal journal(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                        QStringLiteral("/sales"));
 
     Shell shell(engine);
     QString loadErrors;
@@ -124,6 +129,7 @@ int main(int argc, char *argv[]) {
     }
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
+    context.saleJournal = &journal;
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

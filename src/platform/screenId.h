@@ -15,6 +15,7 @@ enum class ScreenId {
     AddProductDiscount,
     Payment,
     Customers,
+    Complete,
     Count, // not a screen: the number of them
 };
 

@@ -3,10 +3,12 @@
 #include "addDiscountActivityState.h"
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
+#include "completeActivityState.h"
 #include "dashBoardActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
+#include "paymentActivityState.h"
 
 namespace tovira {
 
@@ -24,6 +26,8 @@ ScreenRegistry productionScreens() {
         QStringLiteral("addDiscount/AddDiscountActivity.qml"));
     screens.add<ScreenId::AddProductDiscount, AddProductDiscountActivityState>(
         QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
+    screens.add<ScreenId::Payment, PaymentActivityState>(QStringLiteral("payment/PaymentActivity.qml"));
+    screens.add<ScreenId::Complete, CompleteActivityState>(QStringLiteral("complete/CompleteActivity.qml"));
     return screens;
 }
 

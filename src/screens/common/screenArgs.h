@@ -1,5 +1,6 @@
 #pragma once
 #include "catalogue.h"
+#include "check.h"
 #include "navigator.h"
 #include "saleInProgress.h"
 #include "saleMap.h"
@@ -74,6 +75,13 @@ struct PaymentArgs {
     bool operator==(const PaymentArgs &) const = default;
 };
 
+// The completion screen: the sale map as sent and the check the back office issued for it.
+struct CompleteArgs {
+    SaleMap sale;
+    Check check;
+    bool operator==(const CompleteArgs &) const = default;
+};
+
 // The table itself: one specialisation a screen. A ScreenId without one cannot be opened.
 template <ScreenId> struct ScreenTypes;
 template <> struct ScreenTypes<ScreenId::Start> {
@@ -112,6 +120,11 @@ template <> struct ScreenTypes<ScreenId::Payment> {
 template <> struct ScreenTypes<ScreenId::Customers> {
     using Args = CustomersArgs;
     using Answer = Customer;
+};
+
+template <> struct ScreenTypes<ScreenId::Complete> {
+    using Args = CompleteArgs;
+    using Answer = NoAnswer;
 };
 
 template <ScreenId id> using ScreenArgsOf = typename ScreenTypes<id>::Args;
@@ -161,3 +174,4 @@ Q_DECLARE_METATYPE(tovira::DiscountArgs)
 Q_DECLARE_METATYPE(tovira::DiscountAnswer)
 Q_DECLARE_METATYPE(tovira::CustomersArgs)
 Q_DECLARE_METATYPE(tovira::PaymentArgs)
+Q_DECLARE_METATYPE(tovira::CompleteArgs)

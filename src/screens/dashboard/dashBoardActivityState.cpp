@@ -1,4 +1,5 @@
 #include "dashBoardActivityState.h"
+
 #include "catalogueLoader.h"
 #include "catalogueOperations.h"
 #include "config.h"
@@ -6,6 +7,7 @@
 #include "navigator.h"
 #include "numberText.h"
 #include "outsideLinks.h"
+#include "pendingSales.h"
 #include "preferences.h"
 #include "standardDialogs.h"
 #include "toviraApi.h"
@@ -67,6 +69,8 @@ void DashBoardActivityState::start() {
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
     useIndex(currentProductIndex(context().config));
     if (m_reload) {
+        // A sale whose answer was lost is settled before the next one is taken.
+        settlePendingSales(context(), this);
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");
@@ -307,7 +311,8 @@ QString DashBoardActivityState::selectedCategoryId() const {
 void DashBoardActivityState::redraw() {
     const SaleInProgress &sale = context().config.sale;
     m_cartEmpty = sale.isEmpty();
-    m_cartText = m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
+    m_cartText =
+        m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
     emit cartChanged();
 }
 
