@@ -81,8 +81,7 @@ ScreenPage {
                 objectName: "printButton"
                 visible: page.state.canPrint
                 enabled: !page.state.printing
-                text: "\u2399"
-                font.pixelSize: Theme.titleSize
+                text: "Друк"
                 onClicked: page.state.printReceipt()
             }
         }

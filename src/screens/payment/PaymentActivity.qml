@@ -25,6 +25,7 @@ ScreenPage {
         ColumnLayout {
             objectName: "emptyBody"
             Layout.fillWidth: true
+            Layout.preferredWidth: page.width
             Layout.fillHeight: true
             visible: page.state.isEmpty
             spacing: 4
@@ -52,7 +53,8 @@ ScreenPage {
                 model: ["Оберіть тип оплати", "Можна вибрати один або декілька", "типів оплати."]
                 delegate: Label {
                     required property string modelData
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
                     text: modelData
                     font.pixelSize: Theme.entrySize
                     color: Theme.quietText
@@ -74,6 +76,7 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !page.state.isEmpty
+            Layout.preferredWidth: page.width
             clip: true
             model: page.state.rows
             delegate: ItemDelegate {
@@ -96,12 +99,16 @@ ScreenPage {
                         spacing: 2
 
                         Label {
+                            Layout.fillWidth: true
                             text: row.modelData.label
+                            horizontalAlignment: Text.AlignLeft
                             font.pixelSize: Theme.entrySize
                             color: Theme.text
                         }
                         Label {
                             objectName: "changeLabel"
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
                             visible: row.modelData.change !== ""
                             text: row.modelData.change
                             font.pixelSize: Theme.noteSize
@@ -130,13 +137,13 @@ ScreenPage {
             onClicked: page.state.pay()
         }
 
-        GridLayout {
+        Grid {
+            id: grid
             objectName: "payTypeGrid"
             Layout.fillWidth: true
             Layout.margins: 8
             columns: page.width > 600 ? 5 : 4
-            columnSpacing: 6
-            rowSpacing: 6
+            spacing: 6
 
             Repeater {
                 model: page.state.cards
@@ -144,9 +151,8 @@ ScreenPage {
                     id: card
                     required property var modelData
                     readonly property color tone: card.modelData.selected ? Theme.grey : Theme.blue
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    implicitHeight: 64
+                    width: (grid.width - (grid.columns - 1) * grid.spacing) / grid.columns
+                    height: 64
                     onClicked: page.state.selectPayType(card.modelData.key)
 
                     background: Rectangle {
