@@ -15,7 +15,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("TOVIRA_API_BASE=http://127.0.0.1:9000\nTOVIRA_SECRET=abc\nTOVIRA_TERMINAL_PORT=2001\n"
                    "TOVIRA_PRINTER=tcp://127.0.0.1:9100\nTOVIRA_PRINTER_PROFILE=generic-58\n"
-                   "TOVIRA_TERMINAL_APP_SOCKET=till-7-acquiring\n");
+                   "TOVIRA_TERMINAL_APP_SOCKET=till-7-acquiring\nTOVIRA_TRANSFER_IDLE_MS=1500\n");
         file.close();
         qputenv("TOVIRA_SETTINGS", path.toUtf8());
         const Settings s = Settings::load();
@@ -27,6 +27,8 @@ private slots:
         QCOMPARE(s.bridgePort, Settings::compiledDefaults().bridgePort);
         QCOMPARE(s.printer, QString("tcp://127.0.0.1:9100"));
         QCOMPARE(s.printerProfile, QString("generic-58"));
+        QCOMPARE(s.transferIdleMs, 1500);
+        QCOMPARE(s.requestTimeoutMs, Settings::compiledDefaults().requestTimeoutMs);
     }
 
     void bridgeOriginsFromFile_data() {
