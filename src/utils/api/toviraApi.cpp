@@ -147,20 +147,27 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
 }
 
 ApiResult ToviraAPI::judge(const QByteArray &utf8) {
+    const std::string_view text =
+        http::withoutByteOrderMark(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    std::optional<boost::json::value> parsed = json::parse(text);
     // A malformed sequence reads as U+FFFD, as the body's text would.
-    std::optional<boost::json::value> parsed =
-        json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!parsed)
-        parsed = json::parse(QString::fromUtf8(utf8).toStdString());
-    if (!parsed || !parsed->is_object()) {
-        qCWarning(lcApi) << "DECODE ERR";
-        return ApiResult{};
-    }
+        parsed = json::parse(QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString());
+    if (!parsed || !parsed->is_object())
+        return refuse(std::nullopt);
     boost::json::object &envelope = parsed->as_object();
     const boost::json::value *status = envelope.if_contains("status");
     if (status && status->is_string() && status->get_string() == "ok")
         return ApiResult{std::move(envelope), std::nullopt};
-    m_err = QStringLiteral("api: ") + jsonValueText(envelope.if_contains("message"));
+    return refuse(jsonValueText(envelope.if_contains("message")));
+}
+
+ApiResult ToviraAPI::refuse(const std::optional<QString> &message) {
+    if (!message) {
+        qCWarning(lcApi) << "DECODE ERR";
+        return ApiResult{};
+    }
+    m_err = QStringLiteral("api: ") + *message;
     qCInfo(lcApi).noquote() << m_err;
     return ApiResult{std::nullopt, std::nullopt, m_err};
 }
