@@ -156,6 +156,11 @@ void TestReceipt::printsFromTheCheck_data() {
                        "bold on",      quotedText("tovira.example/till"),
                        "bold off",     "wrap 4",
                        "cut",          "end"};
+    Check noLink = nonFiscalSale();
+    noLink.fiscal_link.clear();
+    QTest::newRow("no fiscal link: no QR code, the rest printed")
+        << noLink << QStringList{"Не фіскальний чек", "Не фіскальний чек"} << QStringList{"[QR]"}
+        << QStringList{"align centre", "wrap 1", quotedText("Не фіскальний чек"), "bold on"};
     Check noDiscount = fiscalSale();
     noDiscount.total_discount = QStringLiteral("0.001");
     QTest::newRow("a discount that rounds to nothing is left out")

@@ -195,7 +195,9 @@ void ReceiptLayout::fiscalLines() {
         text(QStringLiteral("Не фіскальний чек"));
     }
     centre();
-    m_calls.append(PrinterCall{PrinterOperation::PrintQrCode, m_check.fiscal_link, {}, {}, 0});
+    // A QR code of nothing cannot be printed: a check without a fiscal link goes on without one.
+    if (!m_check.fiscal_link.isEmpty())
+        m_calls.append(PrinterCall{PrinterOperation::PrintQrCode, m_check.fiscal_link, {}, {}, 0});
     wrap(1);
     if (fiscal) {
         text(QStringLiteral("\"Онлайн\""));
