@@ -43,6 +43,16 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
     , m_reload(args.reload)
     , m_goods(context.config) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
+    // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
+    // index shown stale. Queued, so that a fresh cache has its own index by then; a load of this screen's
+    // own shows its goods itself.
+    connect(
+        &context.config.catalogue, &CatalogueCache::productsChanged, this,
+        [this] {
+            if (m_started && !m_loading)
+                useIndex(currentProductIndex(this->context().config));
+        },
+        Qt::QueuedConnection);
 }
 
 int DashBoardActivityState::gridColumns(qreal width) {
@@ -307,7 +317,8 @@ QString DashBoardActivityState::selectedCategoryId() const {
 void DashBoardActivityState::redraw() {
     const SaleInProgress &sale = context().config.sale;
     m_cartEmpty = sale.isEmpty();
-    m_cartText = m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
+    m_cartText =
+        m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
     emit cartChanged();
 }
 
