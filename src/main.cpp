@@ -1,5 +1,6 @@
 #include "config.h"
 #include "connectivity.h"
+#include "dashBoardActivityState.h"
 #include "preferences.h"
 #include "saleJournal.h"
 #include "screens.h"
@@ -10,9 +11,13 @@
 #include "urlLauncher.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,12 +33,16 @@ namespace {
 struct CommandLine {
     QCommandLineParser parser;
     QCommandLineOption selfTest{QStringLiteral("self-test"), QStringLiteral("Load every view, then exit.")};
+    QCommandLineOption firstDashboardFrame{
+        QStringLiteral("exit-after-dashboard-frame"),
+        QStringLiteral("Exit after the first frame that shows the dashboard's goods (start-up timing).")};
 
     CommandLine() {
         parser.setApplicationDescription(
             QStringLiteral("Tovira, the cashier's front end of a cloud cash register."));
         parser.addHelpOption();
         parser.addOption(selfTest);
+        parser.addOption(firstDashboardFrame);
     }
 
     // False with the reason in errorText() for an unknown option or a stray argument.
@@ -84,13 +93,37 @@ std::unique_ptr<Preferences> openDeviceStore() {
     return std::make_unique<MemoryPreferences>();
 }
 
+// For timing the start-up: ends the program, saying after how long, once a frame has been drawn with
+// the dashboard on top and its goods in view.
+void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart) {
+    QQuickWindow *window = shell.window();
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&shell, &sinceStart] {
+            const QQuickItem *view = shell.navigator().currentView();
+            const auto *dashboard =
+                view ? qobject_cast<DashBoardActivityState *>(view->property("state").value<QObject *>())
+                     : nullptr;
+            if (!dashboard || dashboard->goodsModel().count() == 0)
+                return;
+            QTextStream(stdout) << "first dashboard frame after " << sinceStart.elapsed() << " ms\n";
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (asksForSelfTest(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QGuiApplication app(argc, argv);
+    // The program speaks one locale whatever the device's: English (United States) for the views' own
+    // dates and numbers. Figures for the back office never go through a locale at all.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QGuiApplication::setOrganizationName(QStringLiteral("Tovira"));
     QGuiApplication::setApplicationName(QStringLiteral("tovira"));
     QTextStream errors(stderr);
@@ -133,6 +166,8 @@ int main(int argc, char *argv[]) {
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 
+    if (line.parser.isSet(line.firstDashboardFrame))
+        exitAfterDashboardFrame(shell, sinceStart);
     shell.navigator().replaceAll(ScreenId::Start);
     return app.exec();
 }

@@ -156,6 +156,7 @@ ScreenPage {
     }
 
     ExciseLabelDialog {
+        objectName: "exciseLabelDialog"
         entry: page.state.exciseEntry
     }
 

@@ -45,6 +45,16 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
     , m_reload(args.reload)
     , m_goods(context.config) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
+    // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
+    // index shown stale. Queued, so that a fresh cache has its own index by then; a load of this screen's
+    // own shows its goods itself.
+    connect(
+        &context.config.catalogue, &CatalogueCache::productsChanged, this,
+        [this] {
+            if (m_started && !m_loading)
+                useIndex(currentProductIndex(this->context().config));
+        },
+        Qt::QueuedConnection);
 }
 
 int DashBoardActivityState::gridColumns(qreal width) {
