@@ -3,6 +3,7 @@
 #include "dashBoardActivityState.h"
 #include "preferences.h"
 #include "saleJournal.h"
+#include "saleSeams.h"
 #include "screens.h"
 #include "selfTest.h"
 #include "settings.h"
@@ -163,6 +164,9 @@ int main(int argc, char *argv[]) {
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
     context.saleJournal = &journal;
+    // Each acquiring module's card flow is added here; a module without one is refused at payment.
+    AcquiringModules acquiring;
+    context.acquiring = &acquiring;
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

@@ -3,6 +3,7 @@
 #include "saleMap.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -16,6 +17,8 @@ namespace tovira {
 class AcquiringFlows {
 public:
     virtual ~AcquiringFlows() = default;
+    // Whether this till can take a card payment of `module`.
+    virtual bool takes(const QString &module) const = 0;
     // The check issued for the sale after the card payment of `module`, or nothing.
     virtual QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) = 0;
 };
@@ -23,12 +26,30 @@ public:
 // Records each hand-over and answers `answer`.
 class RecordingAcquiringFlows final : public AcquiringFlows {
 public:
+    bool takes(const QString &) const override { return true; }
     QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override {
         calls.append({module, sale});
         co_return answer;
     }
     QList<std::pair<QString, SaleMap>> calls;
     std::optional<Check> answer;
+};
+
+// The flows of the acquiring modules this till has, each under its module's name.
+class AcquiringModules final : public AcquiringFlows {
+public:
+    // `flow` must outlive this object.
+    void add(const QString &module, AcquiringFlows &flow) { m_flows.insert(module, &flow); }
+    bool takes(const QString &module) const override { return m_flows.contains(module); }
+    QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override {
+        AcquiringFlows *flow = m_flows.value(module);
+        if (!flow)
+            co_return std::nullopt;
+        co_return co_await flow->pay(std::move(module), std::move(sale));
+    }
+
+private:
+    QHash<QString, AcquiringFlows *> m_flows;
 };
 
 // The receipt of an issued check on the shop's receipt printer.

@@ -280,7 +280,7 @@ QCoro::Task<> PaymentActivityState::send() {
 
 QCoro::Task<> PaymentActivityState::payByCard() {
     AcquiringFlows *flows = context().acquiring;
-    if (!flows) {
+    if (!flows || !flows->takes(m_saleModule)) {
         oneButtonDialog(context().dialogs, this, transferTitle(), noCardFlowText());
         co_return;
     }
