@@ -1,6 +1,7 @@
 #include "config.h"
 #include "connectivity.h"
 #include "dashBoardActivityState.h"
+#include "posTerminalPrivat.h"
 #include "preferences.h"
 #include "saleJournal.h"
 #include "saleSeams.h"
@@ -8,6 +9,7 @@
 #include "selfTest.h"
 #include "settings.h"
 #include "shell.h"
+#include "terminalBridge.h"
 #include "toviraApi.h"
 #include "urlLauncher.h"
 
@@ -167,6 +169,10 @@ int main(int argc, char *argv[]) {
     // Each acquiring module's card flow is added here; a module without one is refused at payment.
     AcquiringModules acquiring;
     context.acquiring = &acquiring;
+    // The bank's POS terminal; its local WebSocket bridge lives as long as the program.
+    TerminalBridge terminalBridge(quint16(settings.bridgePort), settings.bridgeOrigins);
+    PosTerminalPrivat posTerminal(context, terminalBridge);
+    acquiring.add(PosTerminalPrivat::moduleName(), posTerminal);
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

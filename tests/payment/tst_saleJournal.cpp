@@ -32,6 +32,16 @@ Sale listed(const QString &guid, int secondsAfter, const QString &sum, const QSt
     return sale;
 }
 
+// The cash-and-card payments after the terminal approved the card: the card entry with its keys.
+QString approved(const QString &rrn) {
+    return R"([{"label":"Готівка","pay_code":"0","value":"70.00","provided":"100.00","remains":"30.00"},)"
+           R"({"acquirenm":"ПриватБанк","acquiretransid":")" +
+           rrn +
+           R"(","authcd":"815329","date":"15.12.2026","deviceid":"S1A00001","epzdetails":"414949******2318",)"
+           R"("label":"Картка","name":"VISA","pay_code":"2","provided":"","remains":"","time":"23:04:48",)"
+           R"("value":"250.00"}])";
+}
+
 const QString issuedPayments = R"([{"pay_code":2,"value":"250.00"},{"pay_code":0,"value":"70.00"}])";
 
 } // namespace
@@ -99,6 +109,69 @@ private slots:
         SaleJournal journal(folder.path());
         QVERIFY(!journal.begin(saleWith("{oops"), sentAt));
         QVERIFY(journal.entries().isEmpty());
+    }
+
+    // A charged card stays open until an entry that carries its RRN is issued, whatever else is
+    // journaled meanwhile, and across a restart. Only the same sale (its map but for the acquirer
+    // keys) takes it again.
+    void chargeStaysOpenUntilItsSaleIsIssued_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("nothing else") << "none" << true;
+        QTest::newRow("its sale sending") << "sending" << true;
+        QTest::newRow("its sale refused") << "refused" << true;
+        QTest::newRow("its sale issued") << "issued" << false;
+        QTest::newRow("another card's sale issued") << "other issued" << true;
+        QTest::newRow("the charge itself issued") << "charge issued" << false;
+    }
+    void chargeStaysOpenUntilItsSaleIsIssued() {
+        QFETCH(QString, then);
+        QFETCH(bool, open);
+        const QString rrn = "634923266831";
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto charge = journal.recordCharge(saleWith(approved(rrn)), rrn, sentAt);
+        QVERIFY(charge);
+        QCOMPARE(charge->state, JournalEntry::State::Charged);
+        if (then == u"charge issued") {
+            QVERIFY(journal.markIssued(charge->id, "g-1", "FN-1"));
+        } else if (then != u"none") {
+            const auto sale = journal.begin(saleWith(approved(then == u"other issued" ? "111111111111" : rrn)));
+            QVERIFY(sale);
+            if (then == u"refused")
+                journal.markRefused(sale->id, "no");
+            else if (then.endsWith(u"issued"))
+                journal.markIssued(sale->id, "g-1", "FN-1");
+        }
+
+        SaleJournal restarted(folder.path());
+        QCOMPARE(restarted.openCharges().size(), open ? 1 : 0);
+        QCOMPARE(restarted.openChargeFor(saleWith(cashAndCard)).has_value(), open);
+        QCOMPARE(restarted.sendingWithCard(rrn).size(), then == u"sending" ? 1 : 0);
+        if (open) {
+            QCOMPARE(restarted.openCharges()[0].rrn, rrn);
+            QCOMPARE(restarted.openChargeFor(saleWith(cashAndCard))->sale, saleWith(approved(rrn)));
+        }
+    }
+
+    // Another sale, or the same payments in a refund, never takes a charge made for a different one.
+    void openChargeIsOnlyForTheSameSale_data() {
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("refund");
+        QTest::newRow("other amounts")
+            << QString(R"([{"label":"Картка","pay_code":"2","value":"320.00","provided":"","remains":""}])")
+            << "false";
+        QTest::newRow("a refund") << cashAndCard << "true";
+    }
+    void openChargeIsOnlyForTheSameSale() {
+        QFETCH(QString, payments);
+        QFETCH(QString, refund);
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        QVERIFY(journal.recordCharge(saleWith(approved("634923266831")), "634923266831", sentAt));
+
+        QVERIFY(!journal.openChargeFor(saleWith(payments, refund)));
+        QVERIFY(journal.openChargeFor(saleWith(cashAndCard)));
     }
 
     void findIssued_data() {

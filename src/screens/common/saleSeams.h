@@ -21,6 +21,9 @@ public:
     virtual bool takes(const QString &module) const = 0;
     // The check issued for the sale after the card payment of `module`, or nothing.
     virtual QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) = 0;
+    // The signed-in user has been loaded (their payment types are in the cache): a flow that keeps
+    // links to its devices sets them up here.
+    virtual void userLoaded() {}
 };
 
 // Records each hand-over and answers `answer`.
@@ -46,6 +49,16 @@ public:
         if (!flow)
             co_return std::nullopt;
         co_return co_await flow->pay(std::move(module), std::move(sale));
+    }
+
+    // Each flow once, however many modules it serves.
+    void userLoaded() override {
+        QList<AcquiringFlows *> told;
+        for (AcquiringFlows *flow : std::as_const(m_flows))
+            if (!told.contains(flow)) {
+                told.append(flow);
+                flow->userLoaded();
+            }
     }
 
 private:

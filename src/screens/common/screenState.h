@@ -17,8 +17,9 @@ public:
 
     AppContext &context() const { return m_context; }
 
-    // The title bar's back arrow: leaves the screen without an answer.
-    Q_INVOKABLE void back();
+    // The title bar's back arrow: leaves the screen without an answer. A screen that must ask first
+    // overrides it.
+    Q_INVOKABLE virtual void back();
 
     // Whether the screen has closed (or is closing): it answers nothing more.
     bool closed() const { return m_closed; }

@@ -1,4 +1,5 @@
 #include "dashBoardActivityState.h"
+#include "saleSeams.h"
 
 #include "catalogueLoader.h"
 #include "catalogueOperations.h"
@@ -228,6 +229,8 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
         co_return;
     }
     qCInfo(lcDashboard).noquote() << "USER response: user" << user->id << "of organisation" << user->orgId;
+    if (app.acquiring)
+        app.acquiring->userLoaded();
 }
 
 QCoro::Task<> DashBoardActivityState::getproductsapi() {

@@ -57,6 +57,15 @@ QString notIssuedText() {
 QString noJournalText() {
     return QStringLiteral("Журнал продажів каси недоступний: чек не надіслано.");
 }
+QString chargedTitle() {
+    return QStringLiteral("Картку вже оплачено");
+}
+QString chargedText(const QString &rrn) {
+    return QStringLiteral("Термінал схвалив оплату карткою (RRN %1), але чек ще не видано. Вийти з "
+                          "оплати? Оплата лишиться в журналі каси: натисніть «Сплатити» для цього ж "
+                          "чека або поверніть її на терміналі.")
+        .arg(rrn);
+}
 QString noCardFlowText() {
     return QStringLiteral("Оплата карткою через цей модуль на цій касі недоступна.");
 }
@@ -346,6 +355,25 @@ QCoro::Task<> PaymentActivityState::lookUpPending() {
         break;
     }
     emit changed();
+}
+
+void PaymentActivityState::back() {
+    leave();
+}
+
+QCoro::Task<> PaymentActivityState::leave() {
+    if (m_loading || closed())
+        co_return;
+    SaleJournal *journal = context().saleJournal;
+    const std::optional<JournalEntry> charge = journal ? journal->openChargeFor(m_sale) : std::nullopt;
+    if (charge) {
+        const QPointer<PaymentActivityState> self(this);
+        const bool leaving =
+            co_await twoButtonDialog(context().dialogs, this, chargedTitle(), chargedText(charge->rrn));
+        if (!self || !leaving)
+            co_return;
+    }
+    ScreenState::back();
 }
 
 void PaymentActivityState::complete(const Check &check) {

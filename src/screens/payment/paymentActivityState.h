@@ -73,6 +73,11 @@ public:
     Q_INVOKABLE void pay();
     // The same, for tests: ends when the submission has.
     QCoro::Task<> submit();
+    // The back arrow. A card charged for this sale without a check yet is said first, and the
+    // screen is left only when the cashier confirms; the journal keeps the charge.
+    void back() override;
+    // The same, for tests: ends when the screen is left or stays.
+    QCoro::Task<> leave();
 
     // Counts the sums again from the selection and the amounts, and redraws.
     void recountOnChanged();

@@ -26,6 +26,8 @@ QString stateText(JournalEntry::State state) {
         return QStringLiteral("issued");
     case JournalEntry::State::Refused:
         return QStringLiteral("refused");
+    case JournalEntry::State::Charged:
+        return QStringLiteral("charged");
     case JournalEntry::State::Sending:
         break;
     }
@@ -33,8 +35,8 @@ QString stateText(JournalEntry::State state) {
 }
 
 std::optional<JournalEntry::State> stateOf(const QString &text) {
-    for (const auto state :
-         {JournalEntry::State::Sending, JournalEntry::State::Issued, JournalEntry::State::Refused})
+    for (const auto state : {JournalEntry::State::Sending, JournalEntry::State::Issued,
+                             JournalEntry::State::Refused, JournalEntry::State::Charged})
         if (stateText(state) == text)
             return state;
     return std::nullopt;
@@ -76,6 +78,7 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("fiscalNumber"), entry.fiscalNumber},
         {QStringLiteral("reason"), entry.reason},
         {QStringLiteral("settledAt"), timeText(entry.settledAt)},
+        {QStringLiteral("rrn"), entry.rrn},
         {QStringLiteral("sale"), sale},
     };
 }
@@ -95,6 +98,7 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     entry.guid = object.value(QStringLiteral("guid")).toString();
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
     entry.reason = object.value(QStringLiteral("reason")).toString();
+    entry.rrn = object.value(QStringLiteral("rrn")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
         const auto code = payCodeOf(pair[0]);
         const auto cents = num::cents(pair[1].toString());
@@ -115,7 +119,56 @@ std::optional<JournalEntry> readFile(const QString &path) {
     return document.isObject() ? fromObject(document.object()) : std::nullopt;
 }
 
+// A new entry for the sale map, not yet written; nothing when its payments cannot be read.
+std::optional<JournalEntry> drafted(const SaleMap &sale, const QDateTime &now) {
+    const auto payments = paymentCents(sale.value(QStringLiteral("payments")));
+    if (!payments)
+        return std::nullopt;
+    JournalEntry entry;
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.sentAt = now.toUTC();
+    entry.isRefund = sale.value(QStringLiteral("is_refund")) == u"true";
+    entry.payments = *payments;
+    for (const auto &[code, cents] : *payments)
+        entry.sumCents += cents;
+    entry.sale = sale;
+    return entry;
+}
+
+// The sale map as the cashier made it, without what the terminal's approval added to its payments.
+SaleMap withoutAcquirerKeys(SaleMap sale) {
+    const QString key = QStringLiteral("payments");
+    const QJsonDocument document = QJsonDocument::fromJson(sale.value(key).toUtf8());
+    if (!document.isArray())
+        return sale;
+    QJsonArray payments;
+    for (const QJsonValue payment : document.array()) {
+        QJsonObject entry = payment.toObject();
+        for (const QString &acquirerKey : acquirerKeys())
+            entry.remove(acquirerKey);
+        payments.append(entry);
+    }
+    sale.insert(key, QString::fromUtf8(QJsonDocument(payments).toJson(QJsonDocument::Compact)));
+    return sale;
+}
+
 } // namespace
+
+const QStringList &acquirerKeys() {
+    static const QStringList keys{"name",   "acquirenm", "acquiretransid", "epzdetails",
+                                  "authcd", "deviceid",  "date",           "time"};
+    return keys;
+}
+
+QStringList cardTransactions(const QString &paymentsJson) {
+    QStringList found;
+    for (const QJsonValue payment : QJsonDocument::fromJson(paymentsJson.toUtf8()).array()) {
+        const QString rrn = payment[QStringLiteral("acquiretransid")].toString();
+        if (!rrn.isEmpty())
+            found.append(rrn);
+    }
+    return found;
+}
 
 std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson) {
     QList<std::pair<qint64, qint64>> payments;
@@ -156,18 +209,8 @@ bool SaleJournal::write(const JournalEntry &entry) const {
 }
 
 std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateTime &now) {
-    const auto payments = paymentCents(sale.value(QStringLiteral("payments")));
-    if (!payments)
-        return std::nullopt;
-    JournalEntry entry;
-    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    entry.sentAt = now.toUTC();
-    entry.isRefund = sale.value(QStringLiteral("is_refund")) == u"true";
-    entry.payments = *payments;
-    for (const auto &[code, cents] : *payments)
-        entry.sumCents += cents;
-    entry.sale = sale;
-    if (!write(entry))
+    std::optional<JournalEntry> entry = drafted(sale, now);
+    if (!entry || !write(*entry))
         return std::nullopt;
     return entry;
 }
@@ -210,6 +253,47 @@ QList<JournalEntry> SaleJournal::entries() const {
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const JournalEntry &a, const JournalEntry &b) { return a.sentAt < b.sentAt; });
+    return list;
+}
+
+std::optional<JournalEntry> SaleJournal::recordCharge(const SaleMap &sale, const QString &rrn,
+                                                      const QDateTime &now) {
+    std::optional<JournalEntry> entry = drafted(sale, now);
+    if (!entry)
+        return std::nullopt;
+    entry->state = JournalEntry::State::Charged;
+    entry->rrn = rrn;
+    if (!write(*entry))
+        return std::nullopt;
+    return entry;
+}
+
+QList<JournalEntry> SaleJournal::openCharges() const {
+    const QList<JournalEntry> all = entries();
+    QStringList issuedCards;
+    for (const JournalEntry &entry : all)
+        if (entry.state == JournalEntry::State::Issued)
+            issuedCards += cardTransactions(entry.sale.value(QStringLiteral("payments")));
+    QList<JournalEntry> open;
+    for (const JournalEntry &entry : all)
+        if (entry.state == JournalEntry::State::Charged && !issuedCards.contains(entry.rrn))
+            open.append(entry);
+    return open;
+}
+
+std::optional<JournalEntry> SaleJournal::openChargeFor(const SaleMap &sale) const {
+    const SaleMap asMade = withoutAcquirerKeys(sale);
+    for (const JournalEntry &charge : openCharges())
+        if (withoutAcquirerKeys(charge.sale) == asMade)
+            return charge;
+    return std::nullopt;
+}
+
+QList<JournalEntry> SaleJournal::sendingWithCard(const QString &rrn) const {
+    QList<JournalEntry> list = unresolved();
+    list.removeIf([&rrn](const JournalEntry &entry) {
+        return !cardTransactions(entry.sale.value(QStringLiteral("payments"))).contains(rrn);
+    });
     return list;
 }
 

@@ -18,6 +18,7 @@ struct JournalEntry {
         Sending, // written before the request left; the outcome is not known yet
         Issued,  // the back office issued its check
         Refused, // the back office said no, or it never issued it: nothing was fiscalised
+        Charged, // a card was charged for the sale and no check is known for it yet
     };
 
     QString id;
@@ -32,6 +33,7 @@ struct JournalEntry {
     QString fiscalNumber;
     QString reason;      // Refused: why
     QDateTime settledAt; // UTC, when it became Issued or Refused
+    QString rrn;         // Charged: the acquirer's transaction id of the card payment
 
     bool operator==(const JournalEntry &) const = default;
 };
@@ -64,6 +66,18 @@ public:
     // The checks the journal already knows as issued: a lookup never takes one of them for another sale.
     QStringList issuedGuids() const;
 
+    // A "charged" entry for the sale map whose card payment the terminal approved (its payments carry
+    // the acquirer keys); nothing when it cannot be written.
+    std::optional<JournalEntry> recordCharge(const SaleMap &sale, const QString &rrn,
+                                             const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // The charged cards whose sale has no issued check yet, oldest first.
+    QList<JournalEntry> openCharges() const;
+    // The open charge of this very sale (the same map but for the acquirer keys), so that paying it
+    // again submits the sale with that charge instead of charging the card twice.
+    std::optional<JournalEntry> openChargeFor(const SaleMap &sale) const;
+    // The entries on their way ("sending") whose payments carry the card transaction `rrn`.
+    QList<JournalEntry> sendingWithCard(const QString &rrn) const;
+
     // Drops the issued and refused entries settled more than `keepSeconds` ago; "sending" ones stay.
     void dropSettled(const QDateTime &now = QDateTime::currentDateTimeUtc(), qint64 keepSeconds = 2 * 86400);
 
@@ -73,6 +87,11 @@ private:
 
     QString m_folder;
 };
+
+// The acquirer keys a card payment entry gets from the terminal's approval.
+const QStringList &acquirerKeys();
+// The "acquiretransid" of every payment of a "payments" text that has one.
+QStringList cardTransactions(const QString &paymentsJson);
 
 // The payments of a sale map's "payments" text as (pay_code, value in cents); nothing when unreadable.
 std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson);

@@ -1,0 +1,402 @@
+// The card payment on the POS terminal from the payment screen's pay button to the check: a real
+// simulated terminal and a real local back office, both in-process on free loopback ports.
+#include "cartFixture.h"
+#include "dashboardFixture.h"
+#include "paymentActivityState.h"
+#include "posTerminalPrivat.h"
+#include "saleJournal.h"
+#include "salesOperations.h"
+#include "simulatedTerminal.h"
+#include "terminalBridge.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <boost/json/array.hpp>
+
+using namespace tovira;
+using backoffice::Failure;
+
+namespace {
+
+using Kind = Failure::Kind;
+
+const QString cardKey = QStringLiteral("2"); // "Картка (POS-термінал)" of the demo shop
+const QString cashKey = QStringLiteral("1");
+
+const QStringList acquirerEntryKeys{"name",     "acquirenm", "acquiretransid", "epzdetails",
+                                    "authcd",   "deviceid",  "date",           "time"};
+
+bool isLoopback(const QString &host) {
+    return QHostAddress(host).isLoopback();
+}
+
+// The "q" the last request to `operation` carried, read back from its signed token.
+QJsonObject lastSent(const RequestLog &log, const QString &operation) {
+    QJsonObject found;
+    for (const QUrl &url : log.urls) {
+        if (!url.path().endsWith(operation))
+            continue;
+        const QString token = QUrlQuery(url).queryItemValue("j");
+        const QByteArray claims =
+            QByteArray::fromBase64(token.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding);
+        found = QJsonDocument::fromJson(claims).object().value("q").toObject();
+    }
+    return found;
+}
+
+int sentCount(const RequestLog &log, const QString &operation) {
+    return int(log.operations.count(operation));
+}
+
+// The day's checks of that kind at the back office, read as the till's history does.
+int checksOfToday(ToviraAPI &api, const QString &kind) {
+    const auto sales = QCoro::waitFor(getSales(api, {{"limit", "1"}, {"offset", "1"}}));
+    if (!sales)
+        return -1;
+    return int(std::count_if(sales->data.begin(), sales->data.end(),
+                             [&](const Sale &sale) { return sale.operation_type == kind; }));
+}
+
+QJsonArray ledgerList(const posterminal::SimulatedTerminal &terminal, const char *which) {
+    const std::string text = boost::json::serialize(terminal.ledger().toJson());
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value(which).toArray();
+}
+
+boost::json::object modeParams(const QString &mode, const QString &code = "1001") {
+    return {{"mode", mode.toStdString()}, {"code", code.toStdString()}, {"times", 1}};
+}
+
+} // namespace
+
+class TestPosTerminalPrivat : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        shop = std::make_unique<DashboardFixture>();
+        folder = std::make_unique<QTemporaryDir>();
+        journal = std::make_unique<SaleJournal>(folder->path());
+        terminal = std::make_unique<posterminal::SimulatedTerminal>(posterminal::SimulatorOptions{});
+        const quint16 port = terminal->listen(QHostAddress::LocalHost, 0);
+        QVERIFY(port != 0);
+        Settings &settings = shop->till.settings;
+        settings.terminalHost = QStringLiteral("127.0.0.1");
+        settings.terminalPort = port;
+        settings.bridgePort = 0;
+        // Nothing here may dial past this machine, the release's terminal address least of all.
+        QVERIFY(isLoopback(settings.terminalHost));
+        bridge = std::make_unique<TerminalBridge>(0, QStringList());
+        flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge,
+                                                   TerminalLimits{std::chrono::milliseconds(2000),
+                                                                  std::chrono::milliseconds(5000)});
+        modules = std::make_unique<AcquiringModules>();
+        modules->add(PosTerminalPrivat::moduleName(), *flow);
+        shop->till.context.saleJournal = journal.get();
+        shop->till.context.acquiring = modules.get();
+        QVERIFY(shop->signIn());
+        QVERIFY(loaded = shop->openLoaded());
+    }
+    void cleanup() {
+        loaded.reset();
+        modules.reset();
+        flow.reset();
+        bridge.reset();
+        terminal.reset();
+        journal.reset();
+        shop.reset();
+    }
+
+    // The user load started the standing link to the terminal of the settings and the bridge.
+    void userLoadStartsStandingLinkAndBridge() {
+        QVERIFY(flow->standingLink());
+        QCOMPARE(flow->standingLink()->host(), "127.0.0.1");
+        QCOMPARE(flow->standingLink()->port(), shop->till.settings.terminalPort);
+        QVERIFY(bridge->isListening());
+        QCOMPARE(bridge->link(), flow->standingLink());
+
+        // A second sign-in: the running bridge goes on, over the new link.
+        const quint16 bridgePort = bridge->serverPort();
+        const TerminalClient *first = flow->standingLink();
+        auto again = shop->till.dashboard(true);
+        again->start();
+        QVERIFY(QTest::qWaitFor([&] { return flow->standingLink() != first; }));
+        QVERIFY(flow->standingLink());
+        QCOMPARE(bridge->serverPort(), bridgePort);
+        QCOMPARE(bridge->link(), flow->standingLink());
+    }
+
+    // Cash and card: the card is charged its own amount, and only its entry gets the approval's keys.
+    void approvedPurchaseFillsCardEntryOnly() {
+        auto state = cardSale(true);
+        QVERIFY(state);
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.size(), 0);
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        const QJsonArray purchases = ledgerList(*terminal, "purchases");
+        QCOMPARE(purchases.size(), 1);
+        // The sale map as it went: the card entry carries the eight keys of the approval, the cash
+        // entry none of them.
+        const QJsonArray entries = QJsonDocument::fromJson(issuedSale().value("payments").toUtf8()).array();
+        QCOMPARE(entries.size(), 2);
+        const QJsonObject cash = entries[0].toObject();
+        const QJsonObject card = entries[1].toObject();
+        QCOMPARE(card.value("label").toString(), "Картка (POS-термінал)");
+        QCOMPARE(purchases[0]["amount"].toString(), card.value("value").toString());
+        for (const QString &key : acquirerEntryKeys) {
+            QVERIFY2(!card.value(key).toString().isEmpty(), qPrintable(key));
+            QVERIFY2(!cash.contains(key), qPrintable(key));
+        }
+        QCOMPARE(card.value("acquiretransid").toString(), purchases[0]["rrn"].toString());
+        QCOMPARE(card.value("epzdetails").toString(), purchases[0]["pan"].toString());
+        QCOMPARE(card.value("acquirenm").toString(), "ПриватБанк");
+        QCOMPARE(card.value("deviceid").toString(), "S1A00001");
+        // And on the wire, under the payment's "paysys".
+        const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
+        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), purchases[0]["rrn"].toString());
+        QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), "");
+        QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
+        QVERIFY(journal->openCharges().isEmpty());
+        // The payment's own link is closed once its answer is in.
+        QVERIFY(flow->paymentLink() && !flow->paymentLink()->isConnected());
+    }
+
+    // A card check refunded: "Refund" names the purchase by its RRN, and the refund is issued.
+    void refundSendsTheRefundedRrn() {
+        auto sale = cardSale(false);
+        QVERIFY(sale);
+        QCoro::waitFor(sale->submit());
+        const Check check = shop->till.navigator.steps.last().args.value<CompleteArgs>().check;
+        const QString rrn = ledgerList(*terminal, "purchases")[0]["rrn"].toString();
+        QVERIFY(!rrn.isEmpty());
+
+        fillCart();
+        shop->till.config.sale.startRefund({check.guid, check.ordertaxnum, rrn});
+        auto refund = payWithCard(false);
+        QVERIFY(refund);
+        QCoro::waitFor(refund->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.size(), 0);
+        const QJsonArray refunds = ledgerList(*terminal, "refunds");
+        QCOMPARE(refunds.size(), 1);
+        QCOMPARE(refunds[0]["purchaseRrn"].toString(), rrn);
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(checksOfToday(shop->till.api, "Возврат"), 1);
+    }
+
+    // Whatever the terminal or the link says against the payment is shown under "Термінал"; nothing
+    // is charged, journaled or submitted, and the cashier stays on the payment screen.
+    void terminalRefusalIsShownAndNothingSubmitted_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char *name, const char *mode, const char *code, bool unreachable,
+                            const char *message) {
+            QTest::newRow(name) << QString(mode) << QString(code) << unreachable << QString(message);
+        };
+        row("cancelled", "decline", "1001", false, "Транзакція скасована");
+        row("no host", "decline", "1004", false, "Немає з'єднання з хостом");
+        row("busy", "busy", "", false, "⚠️ Пристрій зайнято. Cпробуйте пізніше");
+        row("unreachable", "approve", "", true,
+            "❌ Переконайтесь, що термінал у режимі 'Касове суміщення', підключений до мережі і його IP: "
+            "127.0.0.1");
+    }
+    void terminalRefusalIsShownAndNothingSubmitted() {
+        QFETCH(QString, mode);
+        QFETCH(QString, code);
+        QFETCH(bool, unreachable);
+        QFETCH(QString, message);
+        if (unreachable)
+            shop->till.settings.terminalPort = closedPort();
+        else
+            setTerminalMode(mode, code);
+        auto state = cardSale(false);
+        QVERIFY(state);
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.size(), 1);
+        QCOMPARE(shop->till.dialogs.shown[0].title, "Термінал");
+        QCOMPARE(shop->till.dialogs.shown[0].message, message);
+        QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 0);
+        QVERIFY(journal->entries().isEmpty());
+        QVERIFY(!state->loading());
+        QCOMPARE(shop->till.navigator.steps.size(), 0);
+    }
+
+    // The terminal approves, then the sale does not go through: the approval is kept, and the sale
+    // goes on with it, on the same screen or on a new one after a restart, never charging again.
+    // One charge, one check.
+    void approvedCardIsChargedOnceWhateverFails_data() {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("refused, pressed again") << int(Kind::ErrorWithMessage) << false << 2;
+        QTest::newRow("refused, after a restart") << int(Kind::ErrorWithMessage) << true << 2;
+        QTest::newRow("answer lost, found") << int(Kind::DropAfter) << false << 1;
+        QTest::newRow("server error, pressed again") << int(Kind::HttpError) << false << 2;
+    }
+    void approvedCardIsChargedOnceWhateverFails() {
+        QFETCH(int, failure);
+        QFETCH(bool, restart);
+        QFETCH(int, presses);
+        shop->server.failNext("rro/sale", Failure{Kind(failure)});
+        auto state = cardSale(true);
+        QVERIFY(state);
+
+        for (int press = 0; press < presses; ++press) {
+            if (press > 0 && restart)
+                state = restarted();
+            QVERIFY(state);
+            QCoro::waitFor(state->submit());
+            QVERIFY(!state->loading());
+            QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        }
+
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
+        QVERIFY(journal->openCharges().isEmpty());
+        const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
+        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(),
+                 ledgerList(*terminal, "purchases")[0]["rrn"].toString());
+    }
+
+    // Leaving the payment screen while the card is charged and no check was issued asks first; the
+    // journal keeps the charge either way.
+    void leavingWithChargedCardAsksFirst() {
+        shop->server.failNext("rro/sale", Failure{Kind::ErrorWithMessage});
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Помилка передачі даних.");
+        const QString rrn = ledgerList(*terminal, "purchases")[0]["rrn"].toString();
+
+        shop->till.dialogs.answers = {false};
+        QCoro::waitFor(state->leave());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Картку вже оплачено");
+        QVERIFY(shop->till.dialogs.shown.last().twoButtons);
+        QVERIFY(shop->till.dialogs.shown.last().message.contains(rrn));
+        QVERIFY(!state->closed());
+
+        shop->till.dialogs.answers = {true};
+        QCoro::waitFor(state->leave());
+        QVERIFY(state->closed());
+        QCOMPARE(shop->till.navigator.steps.last().move, RecordingNavigator::Move::Pop);
+        QCOMPARE(journal->openCharges().size(), 1);
+        QCOMPARE(journal->openCharges()[0].rrn, rrn);
+    }
+
+    // Without a charge the way back asks nothing.
+    void leavingWithoutChargeAsksNothing() {
+        setTerminalMode("decline", "1001");
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        const qsizetype shown = shop->till.dialogs.shown.size();
+
+        QCoro::waitFor(state->leave());
+
+        QVERIFY(state->closed());
+        QCOMPARE(shop->till.dialogs.shown.size(), shown);
+    }
+
+    // A user without a card type of the terminal: no link, no bridge, no settings.
+    void noTerminalTypeStartsNothing() {
+        TerminalBridge idle(0, QStringList());
+        PosTerminalPrivat other(shop->till.context, idle);
+        User user;
+        user.paytypes = {PaymentType{.id = "1", .label = "Готівка", .fiscal = "1", .code = "0", .module = ""}};
+        shop->till.config.catalogue.applyUser(user);
+
+        other.initPosTerminalPrivet();
+
+        QVERIFY(!posTerminalPrivatSettings(shop->till.config.catalogue, shop->till.settings));
+        QVERIFY(!other.standingLink());
+        QVERIFY(!idle.isListening());
+    }
+
+private:
+    // The sale map of the issued sale, as the journal kept it.
+    SaleMap issuedSale() const {
+        for (const JournalEntry &entry : journal->entries())
+            if (entry.state == JournalEntry::State::Issued && entry.rrn.isEmpty())
+                return entry.sale;
+        return {};
+    }
+
+    void fillCart() {
+        for (const auto &[code, product] : shop->till.config.catalogue.products()) {
+            const AddedProduct added = shop->till.config.sale.addProduct(product);
+            if (!added.needsWeight && !added.needsExciseLabel &&
+                shop->till.config.sale.cartSumWithDiscount() >= 2)
+                break;
+            shop->till.config.sale.removeLine(code);
+        }
+    }
+
+    // A payment screen over the cart, the card paying it all, or 1.00 in cash and the card the rest.
+    std::unique_ptr<PaymentActivityState> payWithCard(bool withCash) {
+        auto state =
+            std::make_unique<PaymentActivityState>(shop->till.context, PaymentArgs{buildSaleMap(shop->till.config, "")});
+        if (withCash) {
+            state->selectPayType(cashKey);
+            shop->till.navigator.answers.append(ScreenResult(QVariant(QString("1.00"))));
+            state->editPaymentSum(cashKey);
+        }
+        state->selectPayType(cardKey);
+        shop->till.navigator.steps.clear();
+        return state->canPay() ? std::move(state) : nullptr;
+    }
+
+    std::unique_ptr<PaymentActivityState> cardSale(bool withCash) {
+        fillCart();
+        return payWithCard(withCash);
+    }
+
+    // The same cart on a new payment screen of a till started again: a new journal on the same
+    // folder and a new card flow.
+    std::unique_ptr<PaymentActivityState> restarted() {
+        auto selection = payWithCard(true);
+        journal = std::make_unique<SaleJournal>(folder->path());
+        shop->till.context.saleJournal = journal.get();
+        flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge);
+        modules = std::make_unique<AcquiringModules>();
+        modules->add(PosTerminalPrivat::moduleName(), *flow);
+        shop->till.context.acquiring = modules.get();
+        return selection;
+    }
+
+    void setTerminalMode(const QString &mode, const QString &code) {
+        TerminalClient control(QStringLiteral("127.0.0.1"), quint16(shop->till.settings.terminalPort));
+        boost::json::object request{{"method", "Simulator.mode"}, {"params", modeParams(mode, code)}};
+        const QString answer = QCoro::waitFor(control.sendJsonWithResponse(std::move(request)));
+        QVERIFY2(answer.contains("\"error\":false"), qPrintable(answer));
+    }
+
+    // A loopback port that nothing listens on.
+    static quint16 closedPort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    std::unique_ptr<DashboardFixture> shop;
+    std::unique_ptr<DashBoardActivityState> loaded;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<SaleJournal> journal;
+    std::unique_ptr<posterminal::SimulatedTerminal> terminal;
+    std::unique_ptr<TerminalBridge> bridge;
+    std::unique_ptr<PosTerminalPrivat> flow;
+    std::unique_ptr<AcquiringModules> modules;
+};
+
+QTEST_GUILESS_MAIN(TestPosTerminalPrivat)
+#include "tst_posTerminalPrivat.moc"
