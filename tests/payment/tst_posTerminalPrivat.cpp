@@ -2,6 +2,7 @@
 // simulated terminal and a real local back office, both in-process on free loopback ports.
 #include "cartFixture.h"
 #include "dashboardFixture.h"
+#include "jsonText.h"
 #include "paymentActivityState.h"
 #include "posTerminalPrivat.h"
 #include "saleJournal.h"
@@ -29,8 +30,8 @@ using Kind = Failure::Kind;
 const QString cardKey = QStringLiteral("2"); // "Картка (POS-термінал)" of the demo shop
 const QString cashKey = QStringLiteral("1");
 
-const QStringList acquirerEntryKeys{"name",     "acquirenm", "acquiretransid", "epzdetails",
-                                    "authcd",   "deviceid",  "date",           "time"};
+const QStringList acquirerEntryKeys{"name",   "acquirenm", "acquiretransid", "epzdetails",
+                                    "authcd", "deviceid",  "date",           "time"};
 
 bool isLoopback(const QString &host) {
     return QHostAddress(host).isLoopback();
@@ -64,8 +65,13 @@ int checksOfToday(ToviraAPI &api, const QString &kind) {
 }
 
 QJsonArray ledgerList(const posterminal::SimulatedTerminal &terminal, const char *which) {
-    const std::string text = boost::json::serialize(terminal.ledger().toJson());
+    const std::string text = json::write(terminal.ledger().toJson(), json::KeyOrder::AsStored);
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value(which).toArray();
+}
+
+// A member of the first transaction of the ledger's list `which`.
+QString firstBooked(const posterminal::SimulatedTerminal &terminal, const char *which, const char *key) {
+    return ledgerList(terminal, which).at(0).toObject().value(QLatin1String(key)).toString();
 }
 
 boost::json::object modeParams(const QString &mode, const QString &code = "1001") {
@@ -91,9 +97,9 @@ private slots:
         // Nothing here may dial past this machine, the release's terminal address least of all.
         QVERIFY(isLoopback(settings.terminalHost));
         bridge = std::make_unique<TerminalBridge>(0, QStringList());
-        flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge,
-                                                   TerminalLimits{std::chrono::milliseconds(2000),
-                                                                  std::chrono::milliseconds(5000)});
+        flow = std::make_unique<PosTerminalPrivat>(
+            shop->till.context, *bridge,
+            TerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)});
         modules = std::make_unique<AcquiringModules>();
         modules->add(PosTerminalPrivat::moduleName(), *flow);
         shop->till.context.saleJournal = journal.get();
@@ -148,18 +154,19 @@ private slots:
         const QJsonObject cash = entries[0].toObject();
         const QJsonObject card = entries[1].toObject();
         QCOMPARE(card.value("label").toString(), "Картка (POS-термінал)");
-        QCOMPARE(purchases[0]["amount"].toString(), card.value("value").toString());
+        QCOMPARE(purchases.at(0).toObject().value("amount").toString(), card.value("value").toString());
         for (const QString &key : acquirerEntryKeys) {
             QVERIFY2(!card.value(key).toString().isEmpty(), qPrintable(key));
             QVERIFY2(!cash.contains(key), qPrintable(key));
         }
-        QCOMPARE(card.value("acquiretransid").toString(), purchases[0]["rrn"].toString());
-        QCOMPARE(card.value("epzdetails").toString(), purchases[0]["pan"].toString());
+        QCOMPARE(card.value("acquiretransid").toString(), purchases.at(0).toObject().value("rrn").toString());
+        QCOMPARE(card.value("epzdetails").toString(), purchases.at(0).toObject().value("pan").toString());
         QCOMPARE(card.value("acquirenm").toString(), "ПриватБанк");
         QCOMPARE(card.value("deviceid").toString(), "S1A00001");
         // And on the wire, under the payment's "paysys".
         const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
-        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), purchases[0]["rrn"].toString());
+        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(),
+                 purchases.at(0).toObject().value("rrn").toString());
         QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), "");
         QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
         QVERIFY(journal->openCharges().isEmpty());
@@ -173,7 +180,7 @@ private slots:
         QVERIFY(sale);
         QCoro::waitFor(sale->submit());
         const Check check = shop->till.navigator.steps.last().args.value<CompleteArgs>().check;
-        const QString rrn = ledgerList(*terminal, "purchases")[0]["rrn"].toString();
+        const QString rrn = firstBooked(*terminal, "purchases", "rrn");
         QVERIFY(!rrn.isEmpty());
 
         fillCart();
@@ -185,7 +192,7 @@ private slots:
         QCOMPARE(shop->till.dialogs.shown.size(), 0);
         const QJsonArray refunds = ledgerList(*terminal, "refunds");
         QCOMPARE(refunds.size(), 1);
-        QCOMPARE(refunds[0]["purchaseRrn"].toString(), rrn);
+        QCOMPARE(refunds.at(0).toObject().value("purchaseRrn").toString(), rrn);
         QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
         QCOMPARE(checksOfToday(shop->till.api, "Возврат"), 1);
     }
@@ -203,7 +210,8 @@ private slots:
         };
         row("cancelled", "decline", "1001", false, "Транзакція скасована");
         row("no host", "decline", "1004", false, "Немає з'єднання з хостом");
-        row("busy", "busy", "", false, "⚠️ Пристрій зайнято. Cпробуйте пізніше");
+        row("busy", "busy", "1001", false,
+            "⚠️ Пристрій зайнято. Cпробуйте пізніше");
         row("unreachable", "approve", "", true,
             "❌ Переконайтесь, що термінал у режимі 'Касове суміщення', підключений до мережі і його IP: "
             "127.0.0.1");
@@ -217,6 +225,8 @@ private slots:
             shop->till.settings.terminalPort = closedPort();
         else
             setTerminalMode(mode, code);
+        if (QTest::currentTestFailed())
+            return;
         auto state = cardSale(false);
         QVERIFY(state);
 
@@ -265,8 +275,7 @@ private slots:
         QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
         QVERIFY(journal->openCharges().isEmpty());
         const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
-        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(),
-                 ledgerList(*terminal, "purchases")[0]["rrn"].toString());
+        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), firstBooked(*terminal, "purchases", "rrn"));
     }
 
     // Leaving the payment screen while the card is charged and no check was issued asks first; the
@@ -277,7 +286,7 @@ private slots:
         QVERIFY(state);
         QCoro::waitFor(state->submit());
         QCOMPARE(shop->till.dialogs.shown.last().title, "Помилка передачі даних.");
-        const QString rrn = ledgerList(*terminal, "purchases")[0]["rrn"].toString();
+        const QString rrn = firstBooked(*terminal, "purchases", "rrn");
 
         shop->till.dialogs.answers = {false};
         QCoro::waitFor(state->leave());
@@ -297,6 +306,8 @@ private slots:
     // Without a charge the way back asks nothing.
     void leavingWithoutChargeAsksNothing() {
         setTerminalMode("decline", "1001");
+        if (QTest::currentTestFailed())
+            return;
         auto state = cardSale(false);
         QVERIFY(state);
         QCoro::waitFor(state->submit());
@@ -310,15 +321,20 @@ private slots:
 
     // A user without a card type of the terminal: no link, no bridge, no settings.
     void noTerminalTypeStartsNothing() {
-        TerminalBridge idle(0, QStringList());
-        PosTerminalPrivat other(shop->till.context, idle);
+        Config cashOnly;
         User user;
-        user.paytypes = {PaymentType{.id = "1", .label = "Готівка", .fiscal = "1", .code = "0", .module = ""}};
-        shop->till.config.catalogue.applyUser(user);
+        user.paytypes = {PaymentType{.id = "1", .label = "Готівка", .fiscal = "1", .code = "0", .module = ""},
+                         PaymentType{.id = "2", .label = "Картка", .fiscal = "1", .code = "1", .module = ""}};
+        cashOnly.catalogue.applyUser(user);
+        TillFixture &till = shop->till;
+        AppContext context{cashOnly,          till.api,         till.settings,  &till.preferences,
+                           till.connectivity, till.urlLauncher, till.navigator, till.dialogs};
+        TerminalBridge idle(0, QStringList());
+        PosTerminalPrivat other(context, idle);
 
         other.initPosTerminalPrivet();
 
-        QVERIFY(!posTerminalPrivatSettings(shop->till.config.catalogue, shop->till.settings));
+        QVERIFY(!posTerminalPrivatSettings(cashOnly.catalogue, till.settings));
         QVERIFY(!other.standingLink());
         QVERIFY(!idle.isListening());
     }
@@ -344,8 +360,8 @@ private:
 
     // A payment screen over the cart, the card paying it all, or 1.00 in cash and the card the rest.
     std::unique_ptr<PaymentActivityState> payWithCard(bool withCash) {
-        auto state =
-            std::make_unique<PaymentActivityState>(shop->till.context, PaymentArgs{buildSaleMap(shop->till.config, "")});
+        auto state = std::make_unique<PaymentActivityState>(shop->till.context,
+                                                            PaymentArgs{buildSaleMap(shop->till.config, "")});
         if (withCash) {
             state->selectPayType(cashKey);
             shop->till.navigator.answers.append(ScreenResult(QVariant(QString("1.00"))));

@@ -136,7 +136,8 @@ private slots:
         if (then == u"charge issued") {
             QVERIFY(journal.markIssued(charge->id, "g-1", "FN-1"));
         } else if (then != u"none") {
-            const auto sale = journal.begin(saleWith(approved(then == u"other issued" ? "111111111111" : rrn)));
+            const auto sale =
+                journal.begin(saleWith(approved(then == u"other issued" ? "111111111111" : rrn)));
             QVERIFY(sale);
             if (then == u"refused")
                 journal.markRefused(sale->id, "no");

@@ -72,6 +72,13 @@ SimulatedTerminal::SimulatedTerminal(SimulatorOptions options, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &SimulatedTerminal::accept);
 }
 
+SimulatedTerminal::~SimulatedTerminal() {
+    // The open connections outlive the members their handlers use (they are the server's children):
+    // their handlers are cut before those members go.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
+
 quint16 SimulatedTerminal::listen(const QHostAddress &address, quint16 port) {
     return m_server.listen(address, port) ? m_server.serverPort() : 0;
 }

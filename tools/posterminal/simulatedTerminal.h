@@ -28,6 +28,7 @@ class SimulatedTerminal : public QObject {
     Q_OBJECT
 public:
     explicit SimulatedTerminal(SimulatorOptions options, QObject *parent = nullptr);
+    ~SimulatedTerminal() override;
 
     // The port it listens on, or 0 when it cannot.
     quint16 listen(const QHostAddress &address, quint16 port);

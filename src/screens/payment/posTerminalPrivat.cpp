@@ -175,12 +175,13 @@ QCoro::Task<std::optional<Check>> PosTerminalPrivat::startPosTerminalPrivat(Sale
     if (open) {
         // Approved before, and its sale failed: submitted again with that approval.
         qCInfo(lcPosTerminal).noquote() << "card already charged, rrn" << open->rrn << "- submitting again";
-        co_return co_await submitCharged(Charge{open->sale, open->rrn, open->id});
+        const Charge taken{open->sale, open->rrn, open->id};
+        co_return co_await submitCharged(taken);
     }
     std::optional<Charge> charge = co_await chargeCard(std::move(sale));
     if (!charge)
         co_return std::nullopt;
-    co_return co_await submitCharged(std::move(*charge));
+    co_return co_await submitCharged(*charge);
 }
 
 QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeCard(SaleMap sale) {
@@ -248,27 +249,28 @@ PosTerminalPrivat::Charge PosTerminalPrivat::keepCharge(SaleMap sale, const QStr
     return Charge{std::move(sale), rrn, entry ? entry->id : QString()};
 }
 
-QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(Charge charge) {
+// The charge by reference (its caller's frame holds it): g++ 12 corrupted a by-value copy of it in
+// this coroutine's frame.
+QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(const Charge &charge) {
     SaleJournal *journal = m_context.saleJournal;
     if (!journal) {
         say(transferTitle(), noJournalText());
         co_return std::nullopt;
     }
     // A sale with this card whose answer was lost may have been issued: looked up before sending again.
-    for (const JournalEntry &sending : journal->sendingWithCard(charge.rrn)) {
-        const SaleResolution earlier = co_await lookUp(charge, sending);
-        if (earlier.outcome != SaleResolution::Outcome::NotFound)
-            co_return earlier.check;
+    const QList<JournalEntry> sending = journal->sendingWithCard(charge.rrn);
+    for (const JournalEntry &earlier : sending) {
+        const SaleResolution found = co_await lookUp(charge, earlier);
+        if (found.outcome != SaleResolution::Outcome::NotFound)
+            co_return found.check;
     }
-    const SaleSubmission result = co_await submitSale(m_context.api, *journal, charge.sale);
-    switch (result.outcome) {
-    case SaleSubmission::Outcome::Issued:
+    SaleMap sale = charge.sale;
+    const SaleSubmission result = co_await submitSale(m_context.api, *journal, sale);
+    if (result.outcome == SaleSubmission::Outcome::Issued)
         co_return issued(charge, *result.check);
-    case SaleSubmission::Outcome::Refused:
+    if (result.outcome == SaleSubmission::Outcome::Refused) {
         say(transferTitle(), result.reason);
         co_return std::nullopt;
-    case SaleSubmission::Outcome::Unknown:
-        break;
     }
     co_return co_await lookUpLost(charge, result.entryId);
 }

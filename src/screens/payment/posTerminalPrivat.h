@@ -70,7 +70,7 @@ private:
                                                     boost::json::object request);
     std::optional<Charge> takeApproval(const QString &answer, SaleMap sale);
     Charge keepCharge(SaleMap sale, const QString &rrn);
-    QCoro::Task<std::optional<Check>> submitCharged(Charge charge);
+    QCoro::Task<std::optional<Check>> submitCharged(const Charge &charge);
     QCoro::Task<std::optional<Check>> lookUpLost(const Charge &charge, const QString &entryId);
     // Looks a sale with this charge up among the day's checks; says so when it cannot.
     QCoro::Task<SaleResolution> lookUp(const Charge &charge, const JournalEntry &entry);

@@ -44,8 +44,8 @@ SaleMap cardSale(const QString &total) {
 // the real card flow shows its dialog over the screen. Terminal, flow and bridge go with the screen.
 void payDeclined(TourStage &stage) {
     useCardShop(stage.app.config);
-    auto *payment = qobject_cast<PaymentActivityState *>(stage.show(
-        ScreenId::Payment, QVariant::fromValue(PaymentArgs{cardSale(QStringLiteral("250.00"))})));
+    auto *payment = qobject_cast<PaymentActivityState *>(
+        stage.show(ScreenId::Payment, QVariant::fromValue(PaymentArgs{cardSale(QStringLiteral("250.00"))})));
     QVERIFY(payment);
     posterminal::SimulatorOptions options;
     options.behaviour.mode = posterminal::Mode::Decline;
@@ -69,13 +69,21 @@ void payDeclined(TourStage &stage) {
 
 // The card payment entry as the terminal's approval filled it.
 QString approvedPayments() {
-    const QJsonObject card{
-        {"label", "Картка (POS-термінал)"}, {"fiscal", "1"},         {"pay_code", "1"},
-        {"module", "pos_terminal_privat"},  {"value", "250.00"},     {"provided", ""},
-        {"remains", ""},                    {"name", "VISA"},        {"acquirenm", "ПриватБанк"},
-        {"acquiretransid", "634923266831"}, {"epzdetails", "414949******2318"},
-        {"authcd", "815329"},               {"deviceid", "S1A00001"}, {"date", "16.12.2026"},
-        {"time", "10:04:48"}};
+    const QJsonObject card{{"label", "Картка (POS-термінал)"},
+                           {"fiscal", "1"},
+                           {"pay_code", "1"},
+                           {"module", "pos_terminal_privat"},
+                           {"value", "250.00"},
+                           {"provided", ""},
+                           {"remains", ""},
+                           {"name", "VISA"},
+                           {"acquirenm", "ПриватБанк"},
+                           {"acquiretransid", "634923266831"},
+                           {"epzdetails", "414949******2318"},
+                           {"authcd", "815329"},
+                           {"deviceid", "S1A00001"},
+                           {"date", "16.12.2026"},
+                           {"time", "10:04:48"}};
     return QString::fromUtf8(QJsonDocument(QJsonArray{card}).toJson(QJsonDocument::Compact));
 }
 
