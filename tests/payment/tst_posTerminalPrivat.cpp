@@ -278,6 +278,25 @@ private slots:
         QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), firstBooked(*terminal, "purchases", "rrn"));
     }
 
+    // Once the card is approved the overlay stays until the sale has answered: a second press on the
+    // way charges nothing and sends nothing.
+    void overlayStaysUntilTheSaleAnswers() {
+        shop->server.failNext("rro/sale", Failure::delay(1500));
+        auto state = cardSale(false);
+        QVERIFY(state);
+
+        state->pay();
+        QVERIFY(QTest::qWaitFor([&] { return sentCount(shop->till.network, "rro/sale") == 1; }));
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        QVERIFY(state->loading());
+        state->pay();
+        QVERIFY(QTest::qWaitFor([&] { return !state->loading(); }, 10000));
+
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        QCOMPARE(sentCount(shop->till.network, "rro/sale"), 1);
+    }
+
     // Leaving the payment screen while the card is charged and no check was issued asks first; the
     // journal keeps the charge either way.
     void leavingWithChargedCardAsksFirst() {
