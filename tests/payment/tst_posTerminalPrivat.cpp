@@ -168,6 +168,14 @@ private slots:
         QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(),
                  purchases.at(0).toObject().value("rrn").toString());
         QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), "");
+        // The issued check carries them back, for its receipt.
+        const Check check = shop->till.navigator.steps.last().args.value<CompleteArgs>().check;
+        QCOMPARE(std::count_if(check.payments.cbegin(), check.payments.cend(),
+                               [&](const Payment &payment) {
+                                   return payment.acquiretransid == card.value("acquiretransid").toString() &&
+                                          payment.authcd == card.value("authcd").toString();
+                               }),
+                 1);
         QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
         QVERIFY(journal->openCharges().isEmpty());
         // The payment's own link is closed once its answer is in.
