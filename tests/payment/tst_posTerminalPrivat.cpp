@@ -97,9 +97,10 @@ private slots:
         // Nothing here may dial past this machine, the release's terminal address least of all.
         QVERIFY(isLoopback(settings.terminalHost));
         bridge = std::make_unique<TerminalBridge>(0, QStringList());
+        // Short waits: the silent terminal is given up on quickly.
         flow = std::make_unique<PosTerminalPrivat>(
             shop->till.context, *bridge,
-            TerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)});
+            TerminalLimits{std::chrono::milliseconds(2000), std::chrono::milliseconds(3000)});
         modules = std::make_unique<AcquiringModules>();
         modules->add(PosTerminalPrivat::moduleName(), *flow);
         shop->till.context.saleJournal = journal.get();
@@ -220,6 +221,10 @@ private slots:
         row("no host", "decline", "1004", false, "Немає з'єднання з хостом");
         row("busy", "busy", "1001", false,
             "⚠️ Пристрій зайнято. Cпробуйте пізніше");
+        row("silent", "silent", "1001", false, "❌ Тайм-аут: Відсутня відповідь від терміналу");
+        row("closed mid-answer", "close", "1001", false, "❌ З'єднання з терміналом закрите без відповіді");
+        // The reason after the colon is the link's own.
+        row("not JSON", "garbage", "1001", false, "⚠️ Помилка отримання даних: ");
         row("unreachable", "approve", "", true,
             "❌ Переконайтесь, що термінал у режимі 'Касове суміщення', підключений до мережі і його IP: "
             "127.0.0.1");
@@ -242,7 +247,10 @@ private slots:
 
         QCOMPARE(shop->till.dialogs.shown.size(), 1);
         QCOMPARE(shop->till.dialogs.shown[0].title, "Термінал");
-        QCOMPARE(shop->till.dialogs.shown[0].message, message);
+        const QString shown = shop->till.dialogs.shown[0].message;
+        QVERIFY2(shown == message ||
+                     (message.endsWith(u": ") && shown.startsWith(message) && shown.size() > message.size()),
+                 qPrintable(shown));
         QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 0);
         QVERIFY(journal->entries().isEmpty());
