@@ -74,8 +74,8 @@ QString firstBooked(const posterminal::SimulatedTerminal &terminal, const char *
     return ledgerList(terminal, which).at(0).toObject().value(QLatin1String(key)).toString();
 }
 
-boost::json::object modeParams(const QString &mode, const QString &code = "1001") {
-    return {{"mode", mode.toStdString()}, {"code", code.toStdString()}, {"times", 1}};
+boost::json::object modeParams(const QString &mode, const QString &code = "1001", bool charge = false) {
+    return {{"mode", mode.toStdString()}, {"code", code.toStdString()}, {"charge", charge}, {"times", 1}};
 }
 
 } // namespace
@@ -294,6 +294,38 @@ private slots:
         QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), firstBooked(*terminal, "purchases", "rrn"));
     }
 
+    // The terminal charged the card but its answer was lost: paying the same sale again first asks
+    // the cashier, and only a "Так" charges again.
+    void lostAnswerAsksBeforeChargingAgain_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("silent") << "silent";
+        QTest::newRow("closed mid-answer") << "close";
+        QTest::newRow("not JSON") << "garbage";
+    }
+    void lostAnswerAsksBeforeChargingAgain() {
+        QFETCH(QString, mode);
+        setTerminalMode(mode, "1001", true);
+        if (QTest::currentTestFailed())
+            return;
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Термінал");
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+
+        shop->till.dialogs.answers = {false};
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Картку могло бути оплачено");
+        QVERIFY(shop->till.dialogs.shown.last().twoButtons);
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
+
+        shop->till.dialogs.answers = {true};
+        QCoro::waitFor(state->submit());
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 2);
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+    }
+
     // Once the card is approved the overlay stays until the sale has answered: a second press on the
     // way charges nothing and sends nothing.
     void overlayStaysUntilTheSaleAnswers() {
@@ -425,9 +457,9 @@ private:
         return selection;
     }
 
-    void setTerminalMode(const QString &mode, const QString &code) {
+    void setTerminalMode(const QString &mode, const QString &code, bool charge = false) {
         TerminalClient control(QStringLiteral("127.0.0.1"), quint16(shop->till.settings.terminalPort));
-        boost::json::object request{{"method", "Simulator.mode"}, {"params", modeParams(mode, code)}};
+        boost::json::object request{{"method", "Simulator.mode"}, {"params", modeParams(mode, code, charge)}};
         const QString answer = QCoro::waitFor(control.sendJsonWithResponse(std::move(request)));
         QVERIFY2(answer.contains("\"error\":false"), qPrintable(answer));
     }

@@ -7,6 +7,7 @@
 #include "saleSubmission.h"
 #include "settings.h"
 #include "standardDialogs.h"
+#include "terminalAnswer.h"
 #include "terminalBridge.h"
 #include "toviraApi.h"
 
@@ -71,6 +72,24 @@ QString noAmountError() {
 
 bool isRefundSale(const SaleMap &sale) {
     return sale.value(QStringLiteral("is_refund")) == u"true";
+}
+
+QString unansweredTitle() {
+    return QStringLiteral("Картку могло бути оплачено");
+}
+QString unansweredText() {
+    return QStringLiteral("Термінал не відповів на попередню оплату цього чека, тож картку могло бути "
+                          "оплачено. Перевірте чек або екран термінала. Оплатити карткою ще раз?");
+}
+
+// Whether the request went out and its answer never came (silence, a closed connection, an
+// unreadable answer): the terminal may have charged the card all the same.
+bool answerWasLost(const QString &answer) {
+    const QJsonObject object = QJsonDocument::fromJson(answer.toUtf8()).object();
+    const QString description = object.value(QStringLiteral("errorDescription")).toString();
+    return object.value(QStringLiteral("error")).toBool() && !object.contains(QStringLiteral("params")) &&
+           (description == terminal::timeoutText() || description == terminal::closedText() ||
+            description.startsWith(terminal::readFailureText(QString())));
 }
 
 QJsonArray paymentsOf(const SaleMap &sale) {
@@ -196,12 +215,16 @@ QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeC
         failExchange(noAmountError());
         co_return std::nullopt;
     }
-    const bool refund = isRefundSale(sale);
     const QPointer<PosTerminalPrivat> self(this);
+    if (m_unanswered == sale &&
+        !co_await twoButtonDialog(m_context.dialogs, this, unansweredTitle(), unansweredText()))
+        co_return std::nullopt;
+    const bool refund = isRefundSale(sale);
     const std::optional<QString> answer =
         co_await askTerminal(*terminal, cardRequest(refund, *amount, m_context.config.sale.refundFromRnn()));
     if (!self || !answer)
         co_return std::nullopt;
+    m_unanswered = answerWasLost(*answer) ? std::optional<SaleMap>(sale) : std::nullopt;
     co_return takeApproval(*answer, std::move(sale));
 }
 

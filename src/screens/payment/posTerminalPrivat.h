@@ -83,6 +83,8 @@ private:
     TerminalLimits m_limits;
     std::unique_ptr<TerminalClient> m_standing;
     std::unique_ptr<TerminalClient> m_paymentLink;
+    // The sale whose last card request got no answer: paying it again asks the cashier first.
+    std::optional<SaleMap> m_unanswered;
 };
 
 } // namespace tovira
