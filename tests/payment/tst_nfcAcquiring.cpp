@@ -470,6 +470,27 @@ private slots:
         QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
     }
 
+    // The till stopped while the app ran: at the next start the sale, not found among the day's
+    // checks, is not simply offered again, since the card may have been paid.
+    void cardSaleLeftOpenAtRestartWarnsOfTheCard() {
+        auto state = shop->cardSale(kPrivat);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->journal.unresolved().size(), 1);
+        state.reset();
+        nfc.reset();
+        shop->till().dialogs.shown.clear();
+
+        auto dashboard = shop->till().dashboard(true);
+        dashboard->start();
+        QVERIFY(QTest::qWaitFor([&] { return !shop->till().dialogs.shown.isEmpty(); }, 20000));
+
+        QCOMPARE(shop->till().dialogs.shown[0].title, "Чек не видано");
+        QVERIFY2(shop->till().dialogs.shown[0].message.contains("перевірте в застосунку банку"),
+                 qPrintable(shop->till().dialogs.shown[0].message));
+        QCOMPARE(shop->journal.unresolved().size(), 0);
+    }
+
 private:
     // Plays calls from the host and waits until each has been handled to its end.
     bool played(const QList<std::pair<QString, QString>> &calls) {

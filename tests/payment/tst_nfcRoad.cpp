@@ -44,8 +44,8 @@ private slots:
     // the check the back office issued, recorded in the journal.
     void saleEndsOnTheCompletionScreen_data() {
         QTest::addColumn<QString>("module");
-        QTest::newRow("PrivatBank") << NfcAcquiring::privatModule;
-        QTest::newRow("monobank, device not bound") << NfcAcquiring::monoModule;
+        QTest::newRow("PrivatBank") << QString(NfcAcquiring::privatModule);
+        QTest::newRow("monobank, device not bound") << QString(NfcAcquiring::monoModule);
     }
 
     void saleEndsOnTheCompletionScreen() {
