@@ -470,6 +470,36 @@ private slots:
         QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
     }
 
+    // The check could not be fetched; the app's next word asks for it again, and once the cart holds
+    // another sale the pay button starts that sale's own payment.
+    void checkOwedIsAskedForOnTheAppsNextWordNotForANewSale() {
+        auto state = shop->cardSale(kPrivat);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        shop->shop.server.failNext("nfc_privat_acquiring/check", Failure{Failure::Kind::ErrorWithMessage});
+        QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
+        QCOMPARE(shop->till().dialogs.shown.size(), 1);
+
+        QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[0])), 200);
+        QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
+        QCOMPARE(shop->completions().size(), 1);
+        QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
+
+        // A check owed for a sale the cashier has since replaced holds up no new payment.
+        auto next = shop->cardSale(kPrivat);
+        QVERIFY(next);
+        QCoro::waitFor(next->submit());
+        shop->shop.server.failNext("nfc_privat_acquiring/check", Failure{Failure::Kind::ErrorWithMessage});
+        QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
+        shop->till().config.clearCart();
+        auto third = shop->cardSale(kPrivat);
+        QVERIFY(third);
+        QCoro::waitFor(third->submit());
+        QCOMPARE(channel->calls.size(), 3);
+        QCOMPARE(channel->calls[2].method, "startTerminalApp");
+        QVERIFY(tokenOf(channel->calls[2]) != tokenOf(channel->calls[1]));
+    }
+
     // The till stopped while the app ran: at the next start the sale, not found among the day's
     // checks, is not simply offered again, since the card may have been paid.
     void cardSaleLeftOpenAtRestartWarnsOfTheCard() {

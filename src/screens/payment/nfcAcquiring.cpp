@@ -173,8 +173,8 @@ QCoro::Task<std::optional<Check>> NfcAcquiring::pay(QString module, SaleMap sale
     const QPointer<QObject> screen = std::exchange(m_nextScreen, QPointer<QObject>());
     if (m_flight && m_flight->stage == Stage::Settling)
         co_return std::nullopt; // its device is being bound or its check fetched
-    if (m_flight && m_flight->stage == Stage::CheckOwed) {
-        // The card is paid: its check first, never a second payment.
+    if (m_flight && m_flight->stage == Stage::CheckOwed && !m_flight->saleMovedOn) {
+        // The card of this sale is paid: its check first, never a second payment.
         m_flight->screen = screen;
         co_await fetchCheck(m_flight->serial);
         co_return std::nullopt;
@@ -285,6 +285,7 @@ bool NfcAcquiring::awaits(const QString &method) const {
     case Stage::CheckingDevice:
         return !privat && method == terminalApp::checkTapXPhoneResult;
     case Stage::AwaitingPayment:
+    case Stage::CheckOwed: // the app's word again: the check is asked for again
         return method == (privat ? terminalApp::terminalActivityResult : terminalApp::paymentTapXPhoneResult);
     default:
         return false;

@@ -58,7 +58,8 @@ private:
         CheckingDevice,  // TapXPhone checks the device: "checkTapXPhoneResult" awaited
         AwaitingPayment, // the app takes the card: its payment result awaited
         Settling,        // binding the device or fetching the check
-        CheckOwed,       // paid, but the check could not be fetched: the next pay() asks again
+        CheckOwed,       // paid, but the check could not be fetched: asked again at the next pay()
+                         // of the same sale or the app's next word
     };
     struct Flight {
         quint64 serial = 0;
