@@ -1,6 +1,7 @@
 #include "config.h"
 #include "connectivity.h"
 #include "dashBoardActivityState.h"
+#include "nfcAcquiring.h"
 #include "posTerminalPrivat.h"
 #include "preferences.h"
 #include "saleJournal.h"
@@ -9,6 +10,7 @@
 #include "selfTest.h"
 #include "settings.h"
 #include "shell.h"
+#include "terminalAppChannel.h"
 #include "terminalBridge.h"
 #include "toviraApi.h"
 #include "urlLauncher.h"
@@ -173,6 +175,12 @@ int main(int argc, char *argv[]) {
     TerminalBridge terminalBridge(quint16(settings.bridgePort), settings.bridgeOrigins);
     PosTerminalPrivat posTerminal(context, terminalBridge);
     acquiring.add(PosTerminalPrivat::moduleName(), posTerminal);
+    // The NFC apps' results are handled here, for the life of the program, not by a screen: a card
+    // paid after the cashier left the payment screen still gets its check.
+    LocalSocketTerminalAppChannel terminalApps(settings.terminalAppSocket);
+    NfcAcquiring nfcAcquiring(context, terminalApps);
+    acquiring.add(NfcAcquiring::privatModule, nfcAcquiring);
+    acquiring.add(NfcAcquiring::monoModule, nfcAcquiring);
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

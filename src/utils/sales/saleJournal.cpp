@@ -80,6 +80,7 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("settledAt"), timeText(entry.settledAt)},
         {QStringLiteral("rrn"), entry.rrn},
         {QStringLiteral("sale"), sale},
+        {QStringLiteral("acquiringModule"), entry.acquiringModule},
     };
 }
 
@@ -99,6 +100,7 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
     entry.reason = object.value(QStringLiteral("reason")).toString();
     entry.rrn = object.value(QStringLiteral("rrn")).toString();
+    entry.acquiringModule = object.value(QStringLiteral("acquiringModule")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
         const auto code = payCodeOf(pair[0]);
         const auto cents = num::cents(pair[1].toString());
@@ -211,6 +213,17 @@ bool SaleJournal::write(const JournalEntry &entry) const {
 std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateTime &now) {
     std::optional<JournalEntry> entry = drafted(sale, now);
     if (!entry || !write(*entry))
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<JournalEntry> SaleJournal::beginAcquiring(const SaleMap &sale, const QString &module,
+                                                        const QDateTime &now) {
+    std::optional<JournalEntry> entry = begin(sale, now);
+    if (!entry)
+        return std::nullopt;
+    entry->acquiringModule = module;
+    if (!write(*entry))
         return std::nullopt;
     return entry;
 }
