@@ -509,6 +509,8 @@ private slots:
         QCOMPARE(shop->journal.unresolved().size(), 1);
         state.reset();
         nfc.reset();
+        // The stopped till's flows went with it: the dashboard's user load reaches no flow.
+        shop->modules = AcquiringModules();
         shop->till().dialogs.shown.clear();
 
         auto dashboard = shop->till().dashboard(true);
