@@ -1,6 +1,7 @@
 // The road every sale takes, on the real views in the real main window against the local back office:
-// signed in, goods tapped on the dashboard, the cart, cash paid with change, the completion screen
-// with its QR code, the receipt printed, and the next sale started on an empty cart.
+// signed in, goods tapped on the dashboard, the cart, paid in cash with change or split with a card
+// type, the completion screen with its QR code, the receipt printed, and the next sale started on an
+// empty cart.
 #include "cartActivityState.h"
 #include "completeActivityState.h"
 #include "dashboardFixture.h"
@@ -34,7 +35,8 @@ private slots:
     void init();
     void cleanup();
 
-    void cashSaleWithChangeToTheNextSale();
+    void saleToTheNextSale_data();
+    void saleToTheNextSale();
 
 private:
     QQuickItem *top() const { return m_rig->shell.navigator().currentView(); }
@@ -44,8 +46,9 @@ private:
     void tap(const QString &objectName);
     // Waits until the screen of `State` is on top, settled, and takes taps.
     template <class State> void waitFor();
-    void ringUpBread();
-    void payCash(const QString &digits);
+    void ringUp(const QString &search, const QStringList &names);
+    void pay(const QStringList &steps);
+    static QStringList described(const QList<Payment> &payments);
 
     std::unique_ptr<DashboardFixture> m_shop;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -122,59 +125,98 @@ template <class State> void TestSaleRoad::waitFor() {
                                   30000);
 }
 
-// Two loaves of wheat bread and one of rye, found by a search on the dashboard: 93.90.
-void TestSaleRoad::ringUpBread() {
+// The goods of `names` (each a tap) found by a search for `search` on the dashboard.
+void TestSaleRoad::ringUp(const QString &search, const QStringList &names) {
     tap(QStringLiteral("searchField"));
     QTRY_VERIFY(item(QStringLiteral("searchField"))->hasActiveFocus());
-    for (const QChar character : QStringLiteral("хліб"))
+    for (const QChar character : search)
         QTest::sendKeyEvent(QTest::Click, m_rig->shell.window(), Qt::Key_unknown, QString(character),
                             Qt::NoModifier);
-    const QString wheat =
-        QStringLiteral("productTile_") + m_shop->product(QStringLiteral("Хліб «Український» 750 г"))->code;
-    const QString rye = QStringLiteral("productTile_") +
-                        m_shop->product(QStringLiteral("Хліб житній «Бородинський» 400 г"))->code;
-    for (const QString &tile : {wheat, rye, wheat})
-        tap(tile);
-    QTRY_COMPARE(text(QStringLiteral("cartButton")), QStringLiteral("93.90 грн"));
+    for (const QString &name : names) {
+        const Product *product = m_shop->product(name);
+        QVERIFY2(product, qPrintable(name));
+        tap(QStringLiteral("productTile_") + product->code);
+    }
 }
 
-// The cash type chosen, its amount typed on the keypad digit by digit.
-void TestSaleRoad::payCash(const QString &digits) {
-    tap(QStringLiteral("payTypeCard_1"));
-    tap(QStringLiteral("paymentRow_1"));
-    waitFor<KeyboardActivityState>();
-    for (const QChar digit : digits)
-        tap(QStringLiteral("key") + digit);
-    tap(QStringLiteral("keyConfirm"));
-    waitFor<PaymentActivityState>();
+// Each step "key=digits" chooses the payment type `key` and, with digits, types its amount on the
+// keypad; without, the amount proposed (what is left to pay) stays.
+void TestSaleRoad::pay(const QStringList &steps) {
+    for (const QString &step : steps) {
+        const QString key = step.section(u'=', 0, 0);
+        const QString digits = step.section(u'=', 1);
+        tap(QStringLiteral("payTypeCard_") + key);
+        if (digits.isEmpty())
+            continue;
+        tap(QStringLiteral("paymentRow_") + key);
+        waitFor<KeyboardActivityState>();
+        for (const QChar digit : digits)
+            tap(QStringLiteral("key") + digit);
+        tap(QStringLiteral("keyConfirm"));
+        waitFor<PaymentActivityState>();
+    }
 }
 
-void TestSaleRoad::cashSaleWithChangeToTheNextSale() {
+// The payments of a check as "pay_code value", with "provided remains" when cash was handed over.
+QStringList TestSaleRoad::described(const QList<Payment> &payments) {
+    QStringList lines;
+    for (const Payment &payment : payments) {
+        QString line = QString::number(payment.pay_code) + u' ' + payment.value;
+        if (!payment.provided.isEmpty())
+            line += u' ' + payment.provided + u' ' + payment.remains;
+        lines << line;
+    }
+    return lines;
+}
+
+void TestSaleRoad::saleToTheNextSale_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("rowChange");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("payments");
+
+    QTest::newRow("cash with change") << QStringList{"1=10000"} << "Решта \n6.10"
+                                      << "Решта\n 6.10" << QStringList{"0 93.90 100.00 6.10"};
+    // Part in cash, the rest on the plain card type, which is proposed what is left.
+    QTest::newRow("cash and card") << QStringList{"1=5000", "5="} << ""
+                                   << "" << QStringList{"0 50.00 50.00 0.00", "1 43.90"};
+}
+
+void TestSaleRoad::saleToTheNextSale() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, rowChange);
+    QFETCH(QString, change);
+    QFETCH(QStringList, payments);
     TillFixture &till = m_shop->till;
+    const QString wheat = QStringLiteral("Хліб «Український» 750 г");
+    const QString rye = QStringLiteral("Хліб житній «Бородинський» 400 г");
     // Start-up finds the stored user name and opens the dashboard, which loads everything.
     m_rig->shell.navigator().replaceAll(ScreenId::Start);
     waitFor<DashBoardActivityState>();
     QTRY_VERIFY(!till.config.session.cashierName().isEmpty());
-    ringUpBread();
+    ringUp(QStringLiteral("хліб"), {wheat, rye, wheat});
+    QTRY_COMPARE(text(QStringLiteral("cartButton")), QStringLiteral("93.90 грн"));
 
     tap(QStringLiteral("cartButton"));
     waitFor<CartActivityState>();
-    QTRY_VERIFY(item(QStringLiteral("totalLabel")));
-    QCOMPARE(text(QStringLiteral("totalLabel")), QStringLiteral("Всього 93.90грн"));
+    QTRY_COMPARE(text(QStringLiteral("totalLabel")), QStringLiteral("Всього 93.90грн"));
     tap(QStringLiteral("payButton"));
     waitFor<PaymentActivityState>();
     QTRY_VERIFY(item(QStringLiteral("emptyBody")) && item(QStringLiteral("emptyBody"))->isVisible());
 
-    payCash(QStringLiteral("10000"));
+    pay(steps);
     QTRY_COMPARE(text(QStringLiteral("payButton")), QStringLiteral("Сплатити 93.90"));
-    QQuickItem *change = findItem(item(QStringLiteral("paymentRow_1")), QStringLiteral("changeLabel"));
-    QVERIFY(change && change->isVisible());
-    QCOMPARE(change->property("text").toString(), QStringLiteral("Решта \n6.10"));
+    QQuickItem *rowChangeLabel =
+        findItem(item(QStringLiteral("paymentRow_1")), QStringLiteral("changeLabel"));
+    QVERIFY(rowChangeLabel);
+    QCOMPARE(rowChangeLabel->isVisible(), !rowChange.isEmpty());
+    QCOMPARE(rowChangeLabel->property("text").toString(), rowChange);
     tap(QStringLiteral("payButton"));
 
     waitFor<CompleteActivityState>();
     QCOMPARE(text(QStringLiteral("paidLabel")), QStringLiteral("Сплачено\n93.90 грн"));
-    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Решта\n 6.10"));
+    QCOMPARE(item(QStringLiteral("changeLabel"))->isVisible(), !change.isEmpty());
+    QCOMPARE(text(QStringLiteral("changeLabel")), change);
     QQuickItem *qr = item(QStringLiteral("qrPicture"));
     QVERIFY(qr && qr->isVisible());
     QTRY_COMPARE(qr->property("status").toInt(), 1); // Image.Ready
@@ -182,6 +224,10 @@ void TestSaleRoad::cashSaleWithChangeToTheNextSale() {
     const Check issued = state<CompleteActivityState>()->args().check;
     QVERIFY(!issued.ordertaxnum.isEmpty());
     QCOMPARE(issued.sum, QStringLiteral("93.90"));
+    QCOMPARE(described(issued.payments), payments);
+    // VAT of 20 % within the price of the bread.
+    QCOMPARE(issued.taxes.size(), 1);
+    QCOMPARE(issued.taxes[0].prc + u' ' + issued.taxes[0].sum, QStringLiteral("20.00 15.65"));
     QVERIFY(till.config.sale.isEmpty());
 
     // The print button sends the issued check's receipt to the shop's printer.
@@ -193,16 +239,20 @@ void TestSaleRoad::cashSaleWithChangeToTheNextSale() {
     for (const QString &expected : {issued.ordertaxnum, issued.fiscal_link, till.settings.receiptFooter})
         QVERIFY2(job.contains(expected.toLatin1()), qPrintable(expected));
 
+    // The next sale starts on an empty cart, on a dashboard that takes taps at once.
     tap(QStringLiteral("newCheckButton"));
     waitFor<DashBoardActivityState>();
     QCOMPARE(text(QStringLiteral("cartButton")), QStringLiteral("0.00"));
     QVERIFY(till.config.sale.isEmpty());
+    ringUp(QStringLiteral("хліб"), {wheat});
+    QTRY_COMPARE(text(QStringLiteral("cartButton")), QStringLiteral("32.00 грн"));
 
     // One check at the back office, the journal's, and nothing said to the cashier on the way.
     const std::optional<Sales> day = QCoro::waitFor(getSales(till.api, {{"limit", "1"}, {"offset", "1"}}));
     QVERIFY(day);
     QCOMPARE(day->data.size(), 1);
     QCOMPARE(day->data[0].guid, issued.guid);
+    QCOMPARE(day->data[0].sum, QStringLiteral("93.90"));
     const QList<JournalEntry> entries = m_journal->entries();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0].state, JournalEntry::State::Issued);
