@@ -1,7 +1,7 @@
 // tovira-acquiring-host as a child process, spoken to through the till's own channel, with a scripted
 // HTTP server standing in for the local back office's control requests.
+#include "acquiringHostProcess.h"
 #include "scriptedHttpServer.h"
-#include "scriptedLocalHost.h"
 #include "terminalAppChannel.h"
 
 #include <QDir>
@@ -53,23 +53,12 @@ QByteArray shown(const boost::json::value &value) {
 class HostRun {
 public:
     HostRun(const QUrl &office, const QStringList &extra)
-        : m_name(test::uniqueSocketName("acq")) {
-        m_process.start(executable(),
-                        QStringList{"--socket", m_name, "--backoffice", office.toString()} + extra);
-    }
-    ~HostRun() {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
+        : m_process(office, extra, "acq") {}
 
-    bool started() {
-        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(10000))
-            return false;
-        return m_process.readLine().startsWith("listening on ");
-    }
+    bool started() { return m_process.started(); }
     LocalSocketTerminalAppChannel &channel() { return m_channel; }
-    QString name() const { return m_name; }
-    QByteArray errors() { return m_process.readAllStandardError(); }
+    QString name() const { return m_process.name(); }
+    QByteArray errors() { return m_process.errors(); }
 
     // The next call back from the host, or an empty method when none came.
     std::pair<QString, boost::json::value> nextCallBack() {
@@ -83,7 +72,7 @@ public:
     // Sends a control line on a connection of its own and gives the host's answer.
     QByteArray control(const QByteArray &settings) {
         QLocalSocket socket;
-        socket.connectToServer(m_name);
+        socket.connectToServer(m_process.name());
         if (!socket.waitForConnected(5000))
             return "no connection";
         socket.write("{\"control\":" + settings + "}\n");
@@ -93,9 +82,8 @@ public:
     }
 
 private:
-    QString m_name;
-    QProcess m_process;
-    LocalSocketTerminalAppChannel m_channel{m_name};
+    test::AcquiringHostProcess m_process;
+    LocalSocketTerminalAppChannel m_channel{m_process.name()};
     QSignalSpy m_spy{&m_channel, &TerminalAppChannel::hostCalled};
     qsizetype m_taken = 0;
 };

@@ -1,41 +1,11 @@
 // The whole road of an NFC card sale: the payment screen, the till's local-socket channel, the
 // acquiring apps' host simulator as a child process and the local back office over real HTTP.
+#include "acquiringHostProcess.h"
 #include "nfcShop.h"
-#include "scriptedLocalHost.h"
 #include "terminalAppChannel.h"
-
-#include <QProcess>
 
 using namespace tovira;
 using namespace tovira::nfcTest;
-
-namespace {
-
-// tovira-acquiring-host on a socket of its own, marking invoices at `office`.
-class AcquiringHostRun {
-public:
-    AcquiringHostRun(const QUrl &office, const QStringList &extra = {})
-        : m_name(test::uniqueSocketName("nfc-road")) {
-        m_process.start(QStringLiteral(TOVIRA_ACQUIRING_HOST_EXE),
-                        QStringList{"--socket", m_name, "--backoffice", office.toString()} + extra);
-    }
-    ~AcquiringHostRun() {
-        m_process.terminate();
-        m_process.waitForFinished();
-    }
-    bool started() {
-        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(10000))
-            return false;
-        return m_process.readLine().startsWith("listening on ");
-    }
-    const QString &name() const { return m_name; }
-
-private:
-    QString m_name;
-    QProcess m_process;
-};
-
-} // namespace
 
 class TestNfcRoad : public QObject {
     Q_OBJECT
@@ -51,7 +21,7 @@ private slots:
     void saleEndsOnTheCompletionScreen() {
         QFETCH(QString, module);
         NfcShop shop;
-        AcquiringHostRun host(shop.shop.server.baseUrl());
+        test::AcquiringHostProcess host(shop.shop.server.baseUrl());
         QVERIFY(host.started());
         LocalSocketTerminalAppChannel channel(host.name());
         NfcAcquiring nfc(shop.till().context, channel);
