@@ -22,6 +22,12 @@ QString screenName(ScreenId id) {
         return QStringLiteral("PaymentActivity");
     case ScreenId::Customers:
         return QStringLiteral("CustomersActivity");
+    case ScreenId::Shift:
+        return QStringLiteral("ShiftActivity");
+    case ScreenId::Sales:
+        return QStringLiteral("SalesActivity");
+    case ScreenId::Sale:
+        return QStringLiteral("SaleActivity");
     case ScreenId::Count:
         break;
     }

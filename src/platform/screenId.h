@@ -15,6 +15,9 @@ enum class ScreenId {
     AddProductDiscount,
     Payment,
     Customers,
+    Shift,
+    Sales,
+    Sale,
     Count, // not a screen: the number of them
 };
 

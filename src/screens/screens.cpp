@@ -7,6 +7,9 @@
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
+#include "saleActivityState.h"
+#include "salesActivityState.h"
+#include "shiftActivityState.h"
 
 namespace tovira {
 
@@ -24,6 +27,9 @@ ScreenRegistry productionScreens() {
         QStringLiteral("addDiscount/AddDiscountActivity.qml"));
     screens.add<ScreenId::AddProductDiscount, AddProductDiscountActivityState>(
         QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
+    screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
+    screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
+    screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));
     return screens;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "catalogue.h"
 #include "navigator.h"
+#include "sale.h"
 #include "saleInProgress.h"
 #include "saleMap.h"
 #include "screenId.h"
@@ -74,6 +75,12 @@ struct PaymentArgs {
     bool operator==(const PaymentArgs &) const = default;
 };
 
+// The check view: the history list's record of the check.
+struct SaleArgs {
+    Sale sale;
+    bool operator==(const SaleArgs &) const = default;
+};
+
 // The table itself: one specialisation a screen. A ScreenId without one cannot be opened.
 template <ScreenId> struct ScreenTypes;
 template <> struct ScreenTypes<ScreenId::Start> {
@@ -112,6 +119,19 @@ template <> struct ScreenTypes<ScreenId::Payment> {
 template <> struct ScreenTypes<ScreenId::Customers> {
     using Args = CustomersArgs;
     using Answer = Customer;
+};
+
+template <> struct ScreenTypes<ScreenId::Shift> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
+template <> struct ScreenTypes<ScreenId::Sales> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
+template <> struct ScreenTypes<ScreenId::Sale> {
+    using Args = SaleArgs;
+    using Answer = NoAnswer;
 };
 
 template <ScreenId id> using ScreenArgsOf = typename ScreenTypes<id>::Args;
@@ -161,3 +181,4 @@ Q_DECLARE_METATYPE(tovira::DiscountArgs)
 Q_DECLARE_METATYPE(tovira::DiscountAnswer)
 Q_DECLARE_METATYPE(tovira::CustomersArgs)
 Q_DECLARE_METATYPE(tovira::PaymentArgs)
+Q_DECLARE_METATYPE(tovira::SaleArgs)

@@ -140,6 +140,14 @@ void DashBoardActivityState::openCart() {
     showCart();
 }
 
+void DashBoardActivityState::openShift() {
+    openScreen<ScreenId::Shift>(context().navigator);
+}
+
+void DashBoardActivityState::openSales() {
+    openScreen<ScreenId::Sales>(context().navigator);
+}
+
 QCoro::Task<> DashBoardActivityState::showCart() {
     const QPointer<DashBoardActivityState> self(this);
     co_await openScreen<ScreenId::Cart>(context().navigator);
@@ -307,7 +315,8 @@ QString DashBoardActivityState::selectedCategoryId() const {
 void DashBoardActivityState::redraw() {
     const SaleInProgress &sale = context().config.sale;
     m_cartEmpty = sale.isEmpty();
-    m_cartText = m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
+    m_cartText =
+        m_cartEmpty ? emptyCartText() : num::fixed(sale.subtotal(), 2) + u' ' + SaleInProgress::currencyLabel;
     emit cartChanged();
 }
 
