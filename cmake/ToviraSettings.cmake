@@ -19,7 +19,10 @@ set(TOVIRA_BRIDGE_ORIGINS "" CACHE STRING "Browser origins allowed on the local 
 set(TOVIRA_TERMINAL_APP_SOCKET "tovira-terminal-app" CACHE STRING
     "Local socket of the host process that starts the acquiring apps")
 set(TOVIRA_STOCK_TIMEOUT_MS "10000" CACHE STRING "Stock service time limit")
-set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office request time limit")
+# Back-office writes (a sale, a shift, a new customer) get one limit on the whole request; reads, whose
+# answers may be large, are given up only when no byte has moved for the idle limit.
+set(TOVIRA_REQUEST_TIMEOUT_MS "60000" CACHE STRING "Back-office write time limit")
+set(TOVIRA_TRANSFER_IDLE_MS "30000" CACHE STRING "Back-office read idle limit")
 # Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.
 set(TOVIRA_PRINTER "" CACHE STRING "Receipt printer")
 set(TOVIRA_PRINTER_PROFILE "epson-80" CACHE STRING "Receipt printer profile (paper width, code page)")

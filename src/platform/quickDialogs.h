@@ -4,15 +4,31 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 
 class QQmlEngine;
 class QQuickWindow;
 
 namespace tovira {
 
-// The dialogs of the running program: QML popups over the main window. The one-button view has
-// the properties title and message; the two-button view also has the flag answer, true only when
-// "Так" closed it. Each dialog is deleted once it has closed.
+// How a dialog view reports that it has closed: its QML calls give() with its answer once (see
+// common/OneButtonDialog.qml). The reply is a child of its dialog, so a dialog deleted while open
+// answers false.
+class DialogReply : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogReply(std::function<void(bool)> report);
+    ~DialogReply() override;
+
+    Q_INVOKABLE void give(bool answer);
+
+private:
+    std::function<void(bool)> m_report;
+};
+
+// The dialogs of the running program: QML popups over the main window. Both views take the
+// properties title, message and reply, open themselves and give the reply their answer when they
+// close (the two-button view true only when "Так" closed it). Each dialog is deleted once closed.
 class QuickDialogs final : public QObject, public Dialogs {
     Q_OBJECT
 public:
@@ -25,7 +41,8 @@ public:
     QCoro::Task<bool> twoButton(QObject *context, QString title, QString message) override;
 
 private:
-    QObject *open(const QUrl &view, const QString &title, const QString &message);
+    // Opens the dialog; `report` hears its answer once.
+    bool open(const QUrl &view, const QString &title, const QString &message, std::function<void(bool)> report);
 
     QUrl m_oneButtonView;
     QUrl m_twoButtonView;

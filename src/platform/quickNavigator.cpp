@@ -19,10 +19,13 @@ QuickNavigator::~QuickNavigator() {
         it->answer.give(std::nullopt);
 }
 
-void QuickNavigator::attach(QQuickItem *stack, ScreenFactory &factory) {
+void QuickNavigator::useStack(QQuickItem *stack) {
     m_stack = stack;
-    m_factory = &factory;
-    connect(stack, SIGNAL(busyChanged()), this, SLOT(deleteRemovedViews()));
+}
+
+void QuickNavigator::setStackBusy(bool busy) {
+    m_stackBusy = busy;
+    deleteRemovedViews();
 }
 
 QQuickItem *QuickNavigator::currentView() const {
@@ -85,14 +88,12 @@ void QuickNavigator::place(Placement how, ScreenId id, const QVariant &args,
     view->setParent(this);
 
     const bool replacesTop = how == Placement::ReplaceTop && !m_entries.isEmpty();
-    const char *function = how == Placement::ReplaceAll ? "replaceAll"
-                           : replacesTop                ? "replaceTop"
-                                                        : "pushView";
-    if (!callStack(function, view)) {
-        delete view;
-        answer.give(std::nullopt);
-        return;
-    }
+    if (how == Placement::ReplaceAll)
+        emit replaceAllRequested(view);
+    else if (replacesTop)
+        emit replaceTopRequested(view);
+    else
+        emit pushRequested(view);
     QList<Entry> removed;
     if (how == Placement::ReplaceAll)
         removed = std::exchange(m_entries, {});
@@ -107,8 +108,7 @@ void QuickNavigator::closeTop(const ScreenResult &value) {
         emit leaveRequested();
         return;
     }
-    if (!callStack("popTop"))
-        return;
+    emit popRequested();
     const Entry top = m_entries.takeLast();
     m_removedViews.append(top.view);
     top.answer.give(value);
@@ -122,18 +122,9 @@ void QuickNavigator::retire(QList<Entry> removed) {
     }
 }
 
-bool QuickNavigator::callStack(const char *function, QQuickItem *view) {
-    const bool called =
-        view ? QMetaObject::invokeMethod(m_stack, function, Q_ARG(QVariant, QVariant::fromValue(view)))
-             : QMetaObject::invokeMethod(m_stack, function);
-    if (!called)
-        qCritical() << "The screen stack cannot" << function;
-    return called;
-}
-
 // A view leaving with an animation is still drawn until the stack is idle again.
 void QuickNavigator::deleteRemovedViews() {
-    if (m_moving || (m_stack && m_stack->property("busy").toBool()))
+    if (m_moving || m_stackBusy)
         return;
     for (const auto &view : std::exchange(m_removedViews, {}))
         if (view)

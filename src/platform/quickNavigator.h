@@ -6,10 +6,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
+#include <QQuickItem>
 #include <QString>
 #include <functional>
 
-class QQuickItem;
+
 
 namespace tovira {
 
@@ -21,19 +22,24 @@ public:
     virtual QQuickItem *createScreen(ScreenId id, const QVariant &args, QString &error) = 0;
 };
 
-// The navigator of the running program, over the screen stack of the main window (a StackView
-// offering the functions pushView, replaceTop, replaceAll and popTop, see common/ScreenStack.qml).
+// The navigator of the running program, over the screen stack of the main window. The stack's QML
+// (common/ScreenStack.qml) hands itself over with useStack, reports whether a transition runs with
+// setStackBusy, and carries out the moves this navigator signals.
 // A screen that leaves the stack answers its pusher: with its value when it closed itself, with
 // nothing when the user went back or another screen took its place. Its view and state are
 // deleted once the stack's transition is over.
-class QuickNavigator final : public QObject, public Navigator {
+class QuickNavigator : public QObject, public Navigator {
     Q_OBJECT
 public:
     explicit QuickNavigator(QObject *parent = nullptr);
     ~QuickNavigator() override;
 
-    // Until attached, every move fails with a message.
-    void attach(QQuickItem *stack, ScreenFactory &factory);
+    // Until the stack and a factory are there, every move fails with a message.
+    Q_INVOKABLE void useStack(QQuickItem *stack);
+    void useFactory(ScreenFactory &factory) { m_factory = &factory; }
+    QQuickItem *stack() const { return m_stack; }
+    // The stack's transition began or ended; views that left are deleted once it has ended.
+    Q_INVOKABLE void setStackBusy(bool busy);
 
     QCoro::Task<ScreenResult> push(ScreenId id, QVariant args = {}) override;
     void replace(ScreenId id, QVariant args = {}) override;
@@ -51,9 +57,11 @@ public slots:
 
 signals:
     void leaveRequested();
-
-private slots:
-    void deleteRemovedViews();
+    // What the stack does; each is carried out before the signal returns.
+    void pushRequested(QQuickItem *view);
+    void replaceTopRequested(QQuickItem *view);
+    void replaceAllRequested(QQuickItem *view);
+    void popRequested();
 
 private:
     enum class Placement { Push, ReplaceTop, ReplaceAll };
@@ -65,8 +73,8 @@ private:
     void run(std::function<void()> move);
     void place(Placement how, ScreenId id, const QVariant &args, const QuickAnswer<ScreenResult> &answer);
     void closeTop(const ScreenResult &value);
-    bool callStack(const char *function, QQuickItem *view = nullptr);
     void retire(QList<Entry> removed);
+    void deleteRemovedViews();
 
     QPointer<QQuickItem> m_stack;
     ScreenFactory *m_factory = nullptr;
@@ -75,6 +83,7 @@ private:
     QQueue<std::function<void()>> m_moves;
     bool m_moving = false;
     bool m_closing = false;
+    bool m_stackBusy = false;
 };
 
 } // namespace tovira

@@ -148,6 +148,56 @@ private slots:
         QCOMPARE(client.err(), QString());
     }
 
+    // Reads have no limit on the whole request, only on silence: a large answer that keeps coming is
+    // read to the end however long it takes, one that stops coming is given up. Writes keep their
+    // limit on the whole request.
+    void limitsFitTheRequest_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedResponse>("response");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<QString>("failure");
+
+        // About 50 KB in 2 KB pieces, one every 40 ms: a second in all, past the 300 ms limit on a
+        // whole write, yet never silent for the 600 ms limit on a read.
+        QByteArray body = R"({"status":"ok","data":[{"code":"0"})";
+        for (int i = 1; body.size() < 50000; ++i)
+            body += ",{\"code\":\"" + QByteArray::number(i) + "\"}";
+        body += "]}";
+        const ScriptedResponse steady = ScriptedResponse::trickled(body, 2048, 40);
+        ScriptedResponse stopping = steady;
+        stopping.silentAfter = body.size() / 2;
+
+        const int accepted = int(Ending::Accepted), unreachable = int(Ending::Unreachable);
+        QTest::newRow("catalogue, steady") << "catalog/catalog" << steady << accepted << "";
+        QTest::newRow("checks, steady") << "check/get_checks" << steady << accepted << "";
+        QTest::newRow("customers, silent halfway")
+            << "clients/clients" << stopping << unreachable << "no data for 600 ms";
+        QTest::newRow("user, silent from the start")
+            << "users/get_user_by_token" << ScriptedResponse::silentFor(5000) << unreachable
+            << "no data for 600 ms";
+        QTest::newRow("sale, steady but past the whole limit")
+            << "rro/sale" << steady << unreachable << "no answer within 300 ms";
+    }
+    void limitsFitTheRequest() {
+        QFETCH(QString, path);
+        QFETCH(ScriptedResponse, response);
+        QFETCH(int, ending);
+        QFETCH(QString, failure);
+        ApiFixture f;
+        f.settings.requestTimeoutMs = 300;
+        f.settings.transferIdleMs = 600;
+        ToviraAPI client(f.settings);
+        f.server.enqueue(response);
+        const ApiResult result = QCoro::waitFor(client.api(path, boost::json::object()));
+        QCOMPARE(int(endingOf(result)), ending);
+        if (result.accepted()) {
+            QCOMPARE(*result.envelope, boost::json::parse(response.body.toStdString()).as_object());
+            return;
+        }
+        QVERIFY2(result.transportFailure->contains(failure), qPrintable(*result.transportFailure));
+        QCOMPARE(client.err(), QString());
+    }
+
     void unsafeHostIsNeverContacted_data() {
         QTest::addColumn<QString>("apiBase");
         QTest::newRow("plain http to a public host") << "http://api.example.com";

@@ -492,6 +492,18 @@ private slots:
         QCOMPARE(after->data, before->data);
         // The holder keeps the card when changed under the same phone.
         QVERIFY(m_till->call(kCustomerAdd, customerQuery(holder.name, "6", holder.tel, holder.card)).isOk());
+        const auto changed = reads().customers(&error);
+        QVERIFY2(changed, qPrintable(error));
+        QCOMPARE(changed->data.size(), before->data.size());
+        const auto held =
+            std::find_if(changed->data.cbegin(), changed->data.cend(),
+                         [&holder](const auto &customer) { return customer.card == holder.card; });
+        QVERIFY(held != changed->data.cend());
+        QCOMPARE(held->tel, holder.tel);
+        QCOMPARE(held->discount, "6");
+        QCOMPARE(std::count_if(changed->data.cbegin(), changed->data.cend(),
+                               [&holder](const auto &customer) { return customer.card == holder.card; }),
+                 1);
     }
 
     void badCustomerInput_data() {

@@ -269,12 +269,16 @@ private slots:
     }
 
     void stockFailureSwitch() {
-        // The till must read a JSON body even from an HTTP 500.
+        // The till reads the body whatever the status, so an HTTP 500 must still carry a JSON object.
         m_server->failNext(QStringLiteral("prod/productstock"), Failure{Failure::Kind::HttpError});
         const QString productId = m_products.data.first().id;
         const HttpResult failed = productStock(productId);
         QCOMPARE(failed.status, 500);
-        QVERIFY(tovira::ProductStocks::fromJson(failed.object()));
+        boost::json::error_code error;
+        const boost::json::value body = boost::json::parse(
+            std::string_view(failed.body.constData(), std::size_t(failed.body.size())), error);
+        QVERIFY2(!error && body.is_object(), failed.body.constData());
+        QVERIFY(tovira::ProductStocks::fromJson(body.as_object()));
         QCOMPARE(productStock(productId).status, 200);
     }
 

@@ -6,8 +6,11 @@
 #include "stockService.h"
 #include "toviraApi.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStringEncoder>
 #include <QTest>
 #include <QThreadPool>
@@ -97,10 +100,33 @@ const QByteArray stockMoves =
 class TestCatalogueOperations : public QObject {
     Q_OBJECT
 private slots:
+    // With every worker of the pool held, the answer arrives but the goods do not: they are decoded
+    // on a worker, never on the UI thread. Once a worker is free, they come.
     void productsAreReadOffTheUiThread() {
         Office office;
         office.server.enqueueJson(twoGoods);
-        const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
+        ToviraAPI api(office.settings, &office.network);
+        bool answered = false;
+        QObject::connect(&office.network, &QNetworkAccessManager::finished, [&answered] { answered = true; });
+
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore workerFree;
+        pool.start([&workerFree] { workerFree.acquire(); });
+        const auto freeWorker = qScopeGuard([&] {
+            workerFree.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+
+        QCoro::Task<Outcome<Products>> load = getProducts(api, office.settings);
+        QTRY_VERIFY(answered);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY2(!load.isReady(), "the goods were decoded while every worker was held");
+        workerFree.release();
+        const auto products = QCoro::waitFor(std::move(load));
         QVERIFY(products);
         QCOMPARE(products->data.size(), 2);
         QCOMPARE(products->data[0].image, std::optional<QString>("https://img.shop.example/p/17.jpg/200"));
@@ -180,6 +206,8 @@ private slots:
         QTest::newRow("no charset named") << answer.toUtf8() << QByteArray("application/json");
         QTest::newRow("malformed UTF-8") << answer.toUtf8().replace("Кава", "К\xff\xc0ава")
                                          << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("byte-order mark")
+            << "\xef\xbb\xbf" + answer.toUtf8() << QByteArray("application/json; charset=utf-8");
     }
 
     void productsReadAsTheClientReadsAnswers() {
@@ -194,6 +222,50 @@ private slots:
         const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
         QVERIFY(expected && products);
         QCOMPARE(products->data, expected->data);
+        QCOMPARE(products->data.size(), 2);
+    }
+
+    // A refused catalogue is read once, on the worker that reads goods; the reason, err() and the
+    // console are those that api() gives for the same answer.
+    void refusalsReadAsTheClientJudgesThem_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("message a text") << QByteArray(R"({"status":"error","message":"Каталог «закрито»"})");
+        QTest::newRow("no message") << QByteArray(R"({"status":"error","data":[]})");
+        QTest::newRow("message null") << QByteArray(R"({"status":"error","message":null})");
+        QTest::newRow("message a number") << QByteArray(R"({"message":12.5,"status":"denied"})");
+        QTest::newRow("message an object")
+            << QByteArray(R"({"status":"error","message":{"uk":"ні","code":[1,true,null]}})");
+        QTest::newRow("message repeated")
+            << QByteArray(R"({"message":"перше","status":"no","message":"друге"})");
+        QTest::newRow("a text, then an object")
+            << QByteArray(R"({"message":"перше","status":0,"message":{"b":1}})");
+        QTest::newRow("an object, then a text")
+            << QByteArray(R"({"message":[1],"status":0,"message":"друге"})");
+        QTest::newRow("status ok, then not")
+            << QByteArray(R"({"status":"ok","data":[],"status":"error","message":"пізно"})");
+        QTest::newRow("message inside data") << QByteArray(R"({"status":"error","data":{"message":"ні"}})");
+        QTest::newRow("after a byte-order mark")
+            << QByteArray("\xef\xbb\xbf{\"status\":\"error\",\"message\":\"ні\"}");
+        QTest::newRow("not JSON") << QByteArray("<html>");
+        QTest::newRow("an array") << QByteArray(R"([{"status":"error"}])");
+    }
+    void refusalsReadAsTheClientJudgesThem() {
+        QFETCH(QByteArray, body);
+        Office office;
+        office.server.enqueueJson(body);
+        office.server.enqueueJson(body);
+        ConsoleCapture console;
+        const auto decodeErrors = [&console] { return console.captured().filter("DECODE ERR").size(); };
+        const ApiResult tree = QCoro::waitFor(office.api.api("catalog/catalog", boost::json::object()));
+        QVERIFY(!tree.accepted() && !tree.transportFailure);
+        const QString treeErr = office.api.err();
+        const qsizetype treeDecodeErrors = decodeErrors();
+        QCOMPARE(treeDecodeErrors, tree.refusal.isEmpty() ? 1 : 0);
+        const auto products = QCoro::waitFor(getProducts(office.api, office.settings));
+        QVERIFY(!products);
+        QCOMPARE(products.reason, tree.refusal);
+        QCOMPARE(office.api.err(), treeErr);
+        QCOMPARE(decodeErrors(), 2 * treeDecodeErrors);
     }
 
     void failedReadsGiveNothing_data() {
@@ -364,6 +436,19 @@ private slots:
         QTest::newRow("JSON but not an object") << ScriptedResponse::json("[]") << "not a JSON object";
         QTest::newRow("unreadable record")
             << ScriptedResponse::json(R"({"data":[{"quantity":5}]})") << "unreadable answer";
+        // A refusal has no "data": it is no empty list of movements.
+        QTest::newRow("refused with an error")
+            << ScriptedResponse::json(R"({"error":"немає такого товару"})", 404)
+            << "refused: немає такого товару";
+        QTest::newRow("refused with a message")
+            << ScriptedResponse::json(R"({"status":"error","message":"зачинено"})") << "refused: зачинено";
+        QTest::newRow("no data, no reason")
+            << ScriptedResponse::json(R"({"status":"ok"})", 500) << R"(refused: {"status":"ok"})";
+        // A redirect left standing is a failed transfer with its status, whatever its body.
+        QTest::newRow("redirect without a place")
+            << ScriptedResponse::json(stockMoves, 301) << "unreachable: redirected (HTTP 301), not followed";
+        QTest::newRow("multiple choices")
+            << ScriptedResponse::typed("<html>choose</html>", "text/html", 300) << "redirected (HTTP 300)";
         QTest::newRow("gzip cut short") << damaged << "not a JSON object";
         QTest::newRow("said gzip, was not") << [] {
             ScriptedResponse r = ScriptedResponse::json(stockMoves);
@@ -388,6 +473,21 @@ private slots:
         QVERIFY(!stocks.reason.isEmpty());
         QVERIFY2(stocks.reason.contains(reason), qPrintable(stocks.reason));
         QCOMPARE(office.api.err(), "untouched");
+    }
+
+    // A redirect elsewhere is not followed, and what it says is not read as an answer.
+    void stockRedirectElsewhereIsAFailedTransfer() {
+        Office office;
+        ScriptedHttpServer elsewhere;
+        elsewhere.enqueueJson(stockMoves);
+        ScriptedResponse redirect = ScriptedResponse::json(R"({"data":[]})", 302);
+        redirect.headers.append({"Location", elsewhere.baseUrl().toEncoded() + "/prod/productstock"});
+        office.server.enqueue(redirect);
+        OrderedMap<QString, QString> params;
+        const auto stocks = QCoro::waitFor(getProductStocks(office.network, office.settings, params, "517"));
+        QVERIFY(!stocks);
+        QVERIFY2(stocks.reason.contains("redirected (HTTP 302)"), qPrintable(stocks.reason));
+        QVERIFY(elsewhere.requests().isEmpty());
     }
 
     void gzipBodiesAreUnpacked() {

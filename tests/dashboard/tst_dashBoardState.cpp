@@ -139,20 +139,20 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
 void TestDashBoardState::shorterUserLoadKeepsHigherPaymentTypes() {
     Config &config = m_fixture->till.config;
     User earlier;
-    for (int key = 1; key <= 6; ++key)
+    for (int key = 1; key <= 7; ++key)
         earlier.paytypes.append({QStringLiteral("e%1").arg(key), QStringLiteral("Earlier %1").arg(key), {}, {}, {}});
     config.applyUser(earlier);
 
     auto state = m_fixture->openLoaded();
     QVERIFY(state);
 
-    QCOMPARE(config.catalogue.paymentTypes().size(), 6);
-    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("4")).size(), 5);
-    QVERIFY(!config.catalogue.paymentTypes().value(QStringLiteral("4")).first().startsWith(u"Earlier"));
-    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("5")),
-             (QStringList{QStringLiteral("Earlier 5"), QStringLiteral("e5"), "", "", ""}));
+    QCOMPARE(config.catalogue.paymentTypes().size(), 7);
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("5")).size(), 5);
+    QVERIFY(!config.catalogue.paymentTypes().value(QStringLiteral("5")).first().startsWith(u"Earlier"));
     QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("6")),
              (QStringList{QStringLiteral("Earlier 6"), QStringLiteral("e6"), "", "", ""}));
+    QCOMPARE(config.catalogue.paymentTypes().value(QStringLiteral("7")),
+             (QStringList{QStringLiteral("Earlier 7"), QStringLiteral("e7"), "", "", ""}));
 }
 
 // The link goes down once the given operation has been sent ("" for a link down from the start;

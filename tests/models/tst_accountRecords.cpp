@@ -149,8 +149,8 @@ private slots:
     void textForms() {
         Terminal terminal{"t9", "4000123", "Каса", "F-55", "0", {"Поділ", "+380"}};
         const QString terminalText =
-            "Terminal:toString()--- id: t9, terminalNo: 4000123 address: " + terminal.address.toString() +
-            ",  label: Каса, fiscalMode: 0,  numFiscal: F-55 ";
+            "Terminal:toString()--- id: t9, terminalNo: 4000123 address: Store label: "
+            "Поділ, phone: +380,  label: Каса, fiscalMode: 0,  numFiscal: F-55 ";
         QCOMPARE(terminal.toString(), terminalText);
 
         User user;

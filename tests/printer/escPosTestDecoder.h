@@ -52,6 +52,10 @@ inline QChar windows1251(uchar b) {
         return QChar(0x0490); // Ґ
     case 0xB4:
         return QChar(0x0491); // ґ
+    case 0xB9:
+        return QChar(0x2116); // №
+    case 0x97:
+        return QChar(0x2014); // em dash
     default:
         return QChar(0xFFFD);
     }

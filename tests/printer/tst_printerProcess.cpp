@@ -1,5 +1,6 @@
 // tovira-printer as the demo runs it: a child process that the till's ESC/POS printer talks to over TCP.
 #include "escPosPrinter.h"
+#include "simulatorProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 using namespace tovira;
 using namespace std::chrono_literals;
+using printertest::readUntil;
 
 namespace {
 
@@ -18,37 +20,9 @@ bool ok(QCoro::Task<PrintResult> task) {
     return QCoro::waitFor(std::move(task)).ok();
 }
 
-// Reads the child's output until `marker` shows up (or a generous bound passes on a broken run).
-QByteArray readUntil(QProcess &process, const QByteArray &marker, QByteArray seen = {}) {
-    for (int i = 0; i < 100 && !seen.contains(marker); ++i) {
-        process.waitForReadyRead(100);
-        seen += process.readAllStandardOutput();
-    }
-    return seen;
-}
-
-struct Simulator {
-    explicit Simulator(const QStringList &arguments) {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(executable(), QStringList{"--port", "0"} + arguments);
-        const QByteArray first = readUntil(process, "\n");
-        const qsizetype at = first.indexOf("listening on tcp://127.0.0.1:");
-        if (at >= 0)
-            port = quint16(first.mid(at + 29, first.indexOf('\n') - at - 29).toUInt());
-        rest = first.mid(first.indexOf('\n') + 1);
-    }
-    ~Simulator() {
-        process.terminate();
-        process.waitForFinished();
-    }
-    std::unique_ptr<EscPosPrinter> printer(const QString &profile, PrinterTimeLimits limits = {}) const {
-        return std::make_unique<EscPosPrinter>(
-            *findPrinterProfile(profile),
-            std::make_unique<TcpPrinterLink>(QStringLiteral("127.0.0.1"), port, true, limits));
-    }
-    QProcess process;
-    quint16 port = 0;
-    QByteArray rest;
+struct Simulator : printertest::Simulator {
+    explicit Simulator(const QStringList &arguments)
+        : printertest::Simulator(executable(), arguments) {}
 };
 
 } // namespace

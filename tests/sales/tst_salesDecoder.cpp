@@ -95,6 +95,7 @@ private slots:
             << QByteArray(R"({"meta":{"data":5},"items":[{"data":[1]}],"data":[{"id":"3"}]})");
         QTest::newRow("whitespace around") << QByteArray(" \n\t{ \"data\" : [ { \"id\" : \"1\" } ] } \r\n");
         QTest::newRow("comment") << QByteArray(R"({"data":[] /* none */})");
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf{\"data\":[{\"id\":\"1\"}]}");
 
         // Unreadable answers.
         QTest::newRow("data an object") << QByteArray(R"({"data":{"1":{"id":"1"}}})");

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,7 +16,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("TOVIRA_API_BASE=http://127.0.0.1:9000\nTOVIRA_SECRET=abc\nTOVIRA_TERMINAL_PORT=2001\n"
                    "TOVIRA_PRINTER=tcp://127.0.0.1:9100\nTOVIRA_PRINTER_PROFILE=generic-58\n"
-                   "TOVIRA_TERMINAL_APP_SOCKET=till-7-acquiring\n");
+                   "TOVIRA_TERMINAL_APP_SOCKET=till-7-acquiring\nTOVIRA_TRANSFER_IDLE_MS=1500\n");
         file.close();
         qputenv("TOVIRA_SETTINGS", path.toUtf8());
         const Settings s = Settings::load();
@@ -27,6 +28,8 @@ private slots:
         QCOMPARE(s.bridgePort, Settings::compiledDefaults().bridgePort);
         QCOMPARE(s.printer, QString("tcp://127.0.0.1:9100"));
         QCOMPARE(s.printerProfile, QString("generic-58"));
+        QCOMPARE(s.transferIdleMs, 1500);
+        QCOMPARE(s.requestTimeoutMs, Settings::compiledDefaults().requestTimeoutMs);
     }
 
     void bridgeOriginsFromFile_data() {
@@ -58,25 +61,61 @@ private slots:
         QCOMPARE(s.bridgeOrigins, origins);
     }
 
+    // Every host the till dials must be safe, not only the back office's; the message names the one
+    // that is not.
     void hostSafety_data() {
-        QTest::addColumn<QString>("apiBase");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("safe");
-        QTest::newRow("https") << "https://api.shop.ua" << true;
-        QTest::newRow("loopback http") << "http://127.0.0.1:8765" << true;
-        QTest::newRow("localhost http") << "http://localhost:8765" << true;
-        QTest::newRow("ipv6 loopback") << "http://[::1]:8765" << true;
-        QTest::newRow("lan http") << "http://192.168.0.10" << false;
-        QTest::newRow("public http") << "http://api.shop.ua" << false;
-        QTest::newRow("no scheme") << "api.shop.ua" << false;
-        QTest::newRow("ftp") << "ftp://127.0.0.1" << false;
+        QTest::newRow("https") << "TOVIRA_API_BASE"
+                               << "https://api.shop.ua" << true;
+        QTest::newRow("loopback http") << "TOVIRA_API_BASE"
+                                       << "http://127.0.0.1:8765" << true;
+        QTest::newRow("localhost http") << "TOVIRA_API_BASE"
+                                        << "http://localhost:8765" << true;
+        QTest::newRow("ipv6 loopback") << "TOVIRA_API_BASE"
+                                       << "http://[::1]:8765" << true;
+        QTest::newRow("lan http") << "TOVIRA_API_BASE"
+                                  << "http://192.168.0.10" << false;
+        QTest::newRow("public http") << "TOVIRA_API_BASE"
+                                     << "http://api.shop.ua" << false;
+        QTest::newRow("no scheme") << "TOVIRA_API_BASE"
+                                   << "api.shop.ua" << false;
+        QTest::newRow("ftp") << "TOVIRA_API_BASE"
+                             << "ftp://127.0.0.1" << false;
+        QTest::newRow("stock loopback http") << "TOVIRA_STOCK_BASE"
+                                             << "http://127.0.0.1:8765" << true;
+        QTest::newRow("stock lan http") << "TOVIRA_STOCK_BASE"
+                                        << "http://192.168.0.10" << false;
+        QTest::newRow("pictures public http") << "TOVIRA_IMAGE_HOST"
+                                              << "http://img.shop.ua" << false;
+        QTest::newRow("pictures https") << "TOVIRA_IMAGE_HOST"
+                                        << "https://img.shop.ua" << true;
+        QTest::newRow("cabinet no scheme") << "TOVIRA_CABINET_URL"
+                                           << "my.shop.ua" << false;
+        QTest::newRow("cabinet localhost http") << "TOVIRA_CABINET_URL"
+                                                << "http://localhost:8765" << true;
+        QTest::newRow("chat lan http") << "TOVIRA_CHAT_HOST"
+                                       << "http://10.0.0.7" << false;
+        QTest::newRow("chat https without host") << "TOVIRA_CHAT_HOST"
+                                                 << "https://" << false;
     }
     void hostSafety() {
-        QFETCH(QString, apiBase);
+        QFETCH(QString, setting);
+        QFETCH(QString, address);
         QFETCH(bool, safe);
         Settings s = Settings::compiledDefaults();
-        s.cabinetUrl = s.imageHost = s.stockBase = s.chatHost = QUrl("https://ok.example");
-        s.apiBase = QUrl(apiBase);
-        QCOMPARE(!s.unsafeHostError().has_value(), safe);
+        s.apiBase = s.cabinetUrl = s.imageHost = s.stockBase = s.chatHost = QUrl("https://ok.example");
+        const QHash<QString, QUrl Settings::*> hosts{
+            {"TOVIRA_API_BASE", &Settings::apiBase},     {"TOVIRA_CABINET_URL", &Settings::cabinetUrl},
+            {"TOVIRA_IMAGE_HOST", &Settings::imageHost}, {"TOVIRA_STOCK_BASE", &Settings::stockBase},
+            {"TOVIRA_CHAT_HOST", &Settings::chatHost},
+        };
+        s.*hosts.value(setting) = QUrl(address);
+        const std::optional<QString> error = s.unsafeHostError();
+        QCOMPARE(!error.has_value(), safe);
+        if (error)
+            QVERIFY2(error->startsWith(setting + " "), qPrintable(*error));
     }
 };
 

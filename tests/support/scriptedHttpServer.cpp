@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <utility>
 
 namespace tovira::test {
@@ -82,6 +83,13 @@ ScriptedResponse ScriptedResponse::hangUp() {
 ScriptedResponse ScriptedResponse::silentFor(int delayMs) {
     ScriptedResponse response = json(R"({"status":"ok","data":"late"})");
     response.delayMs = delayMs;
+    return response;
+}
+
+ScriptedResponse ScriptedResponse::trickled(const QByteArray &body, int pieceBytes, int everyMs) {
+    ScriptedResponse response = json(body);
+    response.pieceBytes = pieceBytes;
+    response.pieceEveryMs = everyMs;
     return response;
 }
 
@@ -180,8 +188,31 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const ScriptedResponse &resp
         head += name + ": " + value + "\r\n";
     const qsizetype length = response.declaredLength >= 0 ? response.declaredLength : response.body.size();
     head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+    if (response.pieceBytes > 0) {
+        socket->write(head);
+        return trickle(socket, response);
+    }
     socket->write(head + response.body);
     socket->disconnectFromHost();
+}
+
+void ScriptedHttpServer::trickle(QTcpSocket *socket, const ScriptedResponse &response) {
+    auto *timer = new QTimer(socket);
+    const qsizetype end = response.silentAfter >= 0 ? std::min(response.silentAfter, response.body.size())
+                                                    : response.body.size();
+    QObject::connect(timer, &QTimer::timeout, socket,
+                     [socket, timer, response, end, sent = qsizetype(0)]() mutable {
+                         const qsizetype piece = std::min(qsizetype(response.pieceBytes), end - sent);
+                         socket->write(response.body.mid(sent, piece));
+                         sent += piece;
+                         if (sent < end)
+                             return;
+                         timer->stop();
+                         // Silent from here on, the connection left open, when the body is not all out.
+                         if (end == response.body.size())
+                             socket->disconnectFromHost();
+                     });
+    timer->start(response.pieceEveryMs);
 }
 
 } // namespace tovira::test

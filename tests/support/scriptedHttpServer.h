@@ -25,6 +25,9 @@ struct ScriptedResponse {
     bool closeWithoutAnswer = false; // drop the connection instead of answering
     qsizetype declaredLength = -1;   // a Content-Length other than the body's: the answer is cut short
     bool held = false;               // answered only when ScriptedHttpServer::releaseHeld() is called
+    int pieceBytes = 0;              // above 0: the body goes out in pieces of this size...
+    int pieceEveryMs = 0;            // ...one every this many ms
+    qsizetype silentAfter = -1;      // with pieces: after this many body bytes nothing more is sent
 
     // A body sent as "application/json; charset=utf-8".
     static ScriptedResponse json(const QByteArray &body, int status = 200);
@@ -36,6 +39,8 @@ struct ScriptedResponse {
     // Starts a 200 answer and closes the connection halfway through its body.
     static ScriptedResponse cutOff();
     static ScriptedResponse silentFor(int delayMs);
+    // A body sent slowly but steadily: `pieceBytes` at a time, one piece every `everyMs`.
+    static ScriptedResponse trickled(const QByteArray &body, int pieceBytes, int everyMs);
 };
 
 // One request as it arrived.
@@ -82,6 +87,7 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const ScriptedResponse &response);
+    void trickle(QTcpSocket *socket, const ScriptedResponse &response);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;

@@ -54,4 +54,17 @@ struct TourEntries {
 
 const QList<TourEntry> &tourEntries();
 
+// A text that is no screen (a printed receipt, say), written as NAME.txt beside the pictures.
+struct TourText {
+    QString name;
+    std::function<QString()> make;
+};
+
+// Registered like TourEntries, from a file under entries/.
+struct TourTexts {
+    TourTexts(std::initializer_list<TourText> texts);
+};
+
+const QList<TourText> &tourTexts();
+
 } // namespace tovira

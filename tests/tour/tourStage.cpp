@@ -49,4 +49,17 @@ const QList<TourEntry> &tourEntries() {
     return registered();
 }
 
+static QList<TourText> &registeredTexts() {
+    static QList<TourText> texts;
+    return texts;
+}
+
+TourTexts::TourTexts(std::initializer_list<TourText> texts) {
+    registeredTexts().append(texts);
+}
+
+const QList<TourText> &tourTexts() {
+    return registeredTexts();
+}
+
 } // namespace tovira

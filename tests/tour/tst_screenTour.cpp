@@ -103,6 +103,8 @@ private slots:
     void initTestCase();
     void render_data();
     void render();
+    void writeTexts_data();
+    void writeTexts();
     void cleanupTestCase();
 
 private:
@@ -126,6 +128,8 @@ void TestScreenTour::render_data() {
     QStringList names;
     for (const TourEntry &entry : tourEntries())
         names.append(entry.name);
+    for (const TourText &text : tourTexts())
+        names.append(text.name);
     QVERIFY2(names.size() == QSet<QString>(names.cbegin(), names.cend()).size(), "tour names must be unique");
     for (int i = 0; i < tourEntries().size(); ++i)
         QTest::newRow(qPrintable(tourEntries()[i].name)) << i;
@@ -165,6 +169,22 @@ void TestScreenTour::render() {
     QVERIFY2(hasSeveralColours(image), "the picture is blank");
     QVERIFY2(!texts.isEmpty(), "the screen shows no text");
     QVERIFY2(m_warnings->messages().isEmpty(), qPrintable(m_warnings->messages().join('\n')));
+}
+
+void TestScreenTour::writeTexts_data() {
+    QTest::addColumn<int>("text");
+    for (int i = 0; i < tourTexts().size(); ++i)
+        QTest::newRow(qPrintable(tourTexts()[i].name)) << i;
+}
+
+void TestScreenTour::writeTexts() {
+    QFETCH(int, text);
+    const TourText &tour = tourTexts()[text];
+    const QString made = tour.make();
+    QVERIFY2(!made.trimmed().isEmpty(), "the text is empty");
+    QFile file(m_output.filePath(tour.name + ".txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(made.toUtf8());
 }
 
 QTEST_MAIN(TestScreenTour)

@@ -7,8 +7,8 @@ import Tovira
 ApplicationWindow {
     id: window
 
-    // The back action of the Escape key and the system back key; the navigator answers it.
-    signal backRequested
+    // Moves the stack of screens; the Escape key and the system back key are its back action.
+    required property QuickNavigator navigator
 
     objectName: "mainWindow"
     title: "Tovira"
@@ -25,9 +25,10 @@ ApplicationWindow {
 
     ScreenStack {
         objectName: "screenStack"
+        navigator: window.navigator
         anchors.fill: parent
         focus: true
-        Keys.onEscapePressed: window.backRequested()
-        Keys.onBackPressed: window.backRequested()
+        Keys.onEscapePressed: window.navigator.back()
+        Keys.onBackPressed: window.navigator.back()
     }
 }

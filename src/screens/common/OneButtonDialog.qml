@@ -9,10 +9,14 @@ Dialog {
     id: dialog
 
     property string message
+    // Hears the answer once the dialog has closed.
+    required property DialogReply reply
 
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 400)
     modal: true
+    Component.onCompleted: open()
+    onClosed: reply.give(false)
     focus: true
     closePolicy: Popup.CloseOnEscape
     background: Rectangle {

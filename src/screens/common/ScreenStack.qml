@@ -1,24 +1,35 @@
 import QtQuick
 import QtQuick.Controls
+import Tovira
 
-// The stack of screens. Only the navigator moves it; it builds the views and deletes them too.
+// The stack of screens. Only the navigator moves it; it builds the views and deletes them too, once
+// the stack says its transition is over.
 StackView {
     id: stack
 
-    function pushView(view) {
-        stack.push(view);
-    }
+    required property QuickNavigator navigator
 
-    function replaceTop(view) {
-        stack.replace(stack.currentItem, view);
-    }
+    Component.onCompleted: navigator.useStack(stack)
+    onBusyChanged: navigator.setStackBusy(busy)
 
-    // A null target replaces every screen on the stack.
-    function replaceAll(view) {
-        stack.replace(null, view);
-    }
+    Connections {
+        target: stack.navigator
 
-    function popTop() {
-        stack.pop();
+        function onPushRequested(view) {
+            stack.push(view);
+        }
+
+        function onReplaceTopRequested(view) {
+            stack.replace(stack.currentItem, view);
+        }
+
+        // A null target replaces every screen on the stack.
+        function onReplaceAllRequested(view) {
+            stack.replace(null, view);
+        }
+
+        function onPopRequested() {
+            stack.pop();
+        }
     }
 }

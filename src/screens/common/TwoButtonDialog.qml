@@ -9,11 +9,15 @@ Dialog {
     id: dialog
 
     property string message
+    // Hears the answer once the dialog has closed.
+    required property DialogReply reply
     property bool answer: false
 
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 400)
     modal: true
+    Component.onCompleted: open()
+    onClosed: reply.give(dialog.answer)
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {

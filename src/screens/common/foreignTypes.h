@@ -1,5 +1,7 @@
 #pragma once
 #include "decimalTextInputFormatter.h"
+#include "quickDialogs.h"
+#include "quickNavigator.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>
@@ -11,6 +13,22 @@ struct DecimalTextInputFormatterForeign {
     Q_GADGET
     QML_FOREIGN(tovira::DecimalTextInputFormatter)
     QML_NAMED_ELEMENT(DecimalTextInputFormatter)
+};
+
+// The main window's stack of screens takes its moves from the navigator's signals.
+struct QuickNavigatorForeign {
+    Q_GADGET
+    QML_FOREIGN(tovira::QuickNavigator)
+    QML_NAMED_ELEMENT(QuickNavigator)
+    QML_UNCREATABLE("The shell makes the one navigator")
+};
+
+// A dialog view tells the dialogs it has closed, with its answer.
+struct DialogReplyForeign {
+    Q_GADGET
+    QML_FOREIGN(tovira::DialogReply)
+    QML_NAMED_ELEMENT(DialogReply)
+    QML_UNCREATABLE("The dialogs make one reply a dialog")
 };
 
 } // namespace tovira

@@ -1,4 +1,5 @@
 #include "selfTest.h"
+#include "quickDialogs.h"
 #include "config.h"
 #include "connectivity.h"
 #include "dialogs.h"
@@ -22,8 +23,10 @@ namespace {
 
 QString checkDialog(QQmlEngine &engine, const QUrl &view, QQuickWindow *window) {
     QQmlComponent component(&engine, view);
-    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-        {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}}));
+    DialogReply reply({});
+    std::unique_ptr<QObject> dialog(
+        component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+                                               {QStringLiteral("reply"), QVariant::fromValue(&reply)}}));
     return dialog ? QString() : component.errorString();
 }
 

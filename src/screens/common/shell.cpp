@@ -35,21 +35,21 @@ Shell::~Shell() {
 
 bool Shell::load(QString &errors) {
     QQmlComponent component(&m_engine, mainWindowView());
-    m_window.reset(component.create());
+    m_window.reset(component.createWithInitialProperties(
+        {{QStringLiteral("navigator"), QVariant::fromValue(m_navigator.get())}}));
     if (!window() || !stack()) {
         errors =
             component.isError() ? component.errorString() : QStringLiteral("Main.qml has no screen stack");
         m_window.reset();
         return false;
     }
-    QObject::connect(m_window.get(), SIGNAL(backRequested()), m_navigator.get(), SLOT(back()));
     m_dialogs->attach(m_engine, window());
     return true;
 }
 
 void Shell::attach(const ScreenRegistry &screens, AppContext &context) {
     m_factory = std::make_unique<RegistryScreenFactory>(m_engine, screens, context);
-    m_navigator->attach(stack(), *m_factory);
+    m_navigator->useFactory(*m_factory);
 }
 
 QQuickWindow *Shell::window() const {
@@ -57,7 +57,7 @@ QQuickWindow *Shell::window() const {
 }
 
 QQuickItem *Shell::stack() const {
-    return m_window ? m_window->findChild<QQuickItem *>(QStringLiteral("screenStack")) : nullptr;
+    return m_window ? m_navigator->stack() : nullptr;
 }
 
 } // namespace tovira

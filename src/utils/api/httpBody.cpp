@@ -42,6 +42,11 @@ QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType) {
     return bodyText(body, contentType).toUtf8();
 }
 
+std::string_view withoutByteOrderMark(std::string_view utf8) {
+    constexpr std::string_view mark = "\xef\xbb\xbf";
+    return utf8.substr(0, mark.size()) == mark ? utf8.substr(mark.size()) : utf8;
+}
+
 QUrl address(const QUrl &base, const QString &path, const QUrlQuery &query) {
     QUrl url = base;
     QString basePath = base.path();

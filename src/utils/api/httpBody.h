@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
+#include <string_view>
 
 namespace tovira::http {
 
@@ -17,6 +18,9 @@ QString bodyText(const QByteArray &body, const QByteArray &contentType);
 // a pass over it: a reader that meets a malformed sequence must read it through QString::fromUtf8
 // (as bodyText would) to see what bodyText sees.
 QByteArray utf8Body(const QByteArray &body, const QByteArray &contentType);
+
+// `utf8` without the byte-order mark it may start with: a UTF-8 text may carry one, JSON may not.
+std::string_view withoutByteOrderMark(std::string_view utf8);
 
 // `base` with `path` appended to its own path (a trailing "/" of the base is not doubled) and `query`.
 QUrl address(const QUrl &base, const QString &path, const QUrlQuery &query);

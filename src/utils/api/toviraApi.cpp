@@ -47,9 +47,36 @@ ApiBody unreachable(const QString &description) {
     return ApiBody{std::nullopt, description};
 }
 
-std::chrono::milliseconds timeLimit(const Settings &settings) {
+// Requests that only read. Their answers may be large (a catalogue of 100,000 goods over a slow
+// link), so they have no limit on the whole request, only on silence; every other request changes
+// something at the back office and keeps one limit on the whole request.
+bool onlyReads(const QString &path) {
+    static const QStringList reads{
+        QStringLiteral("users/get_user_by_token"),
+        QStringLiteral("catalog/catalog"),
+        QStringLiteral("catalog/categories"),
+        QStringLiteral("clients/clients"),
+        QStringLiteral("check/get_checks"),
+        QStringLiteral("check/get_check"),
+        QStringLiteral("rro/shift"),
+    };
+    return reads.contains(path);
+}
+
+std::chrono::milliseconds wholeLimit(const Settings &settings) {
     const int ms = settings.requestTimeoutMs > 0 ? settings.requestTimeoutMs : defaults::requestTimeoutMs;
     return std::chrono::milliseconds(ms);
+}
+
+int idleLimitMs(const Settings &settings) {
+    return settings.transferIdleMs > 0 ? settings.transferIdleMs : defaults::transferIdleMs;
+}
+
+// Qt gives up a transfer that stays silent past its limit as if it had been cancelled; only reads
+// have that limit, and nothing else cancels a request.
+bool wentSilent(const QNetworkReply &reply) {
+    return reply.error() == QNetworkReply::OperationCanceledError ||
+           reply.error() == QNetworkReply::TimeoutError;
 }
 
 } // namespace
@@ -99,12 +126,17 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    const bool read = onlyReads(path);
+    if (read)
+        request.setTransferTimeout(idleLimitMs(m_settings));
     const std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(request));
-    const auto limit = timeLimit(m_settings);
+    const auto limit = read ? std::chrono::milliseconds(-1) : wholeLimit(m_settings);
     if (!co_await qCoro(reply.get()).waitForFinished(limit)) {
         reply->abort();
         co_return unreachable(QStringLiteral("no answer within %1 ms").arg(limit.count()));
     }
+    if (read && wentSilent(*reply))
+        co_return unreachable(QStringLiteral("no data for %1 ms").arg(idleLimitMs(m_settings)));
     if (!answerArrived(*reply))
         co_return unreachable(redacted(reply->errorString()));
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {
@@ -115,20 +147,27 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
 }
 
 ApiResult ToviraAPI::judge(const QByteArray &utf8) {
+    const std::string_view text =
+        http::withoutByteOrderMark(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    std::optional<boost::json::value> parsed = json::parse(text);
     // A malformed sequence reads as U+FFFD, as the body's text would.
-    std::optional<boost::json::value> parsed =
-        json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (!parsed)
-        parsed = json::parse(QString::fromUtf8(utf8).toStdString());
-    if (!parsed || !parsed->is_object()) {
-        qCWarning(lcApi) << "DECODE ERR";
-        return ApiResult{};
-    }
+        parsed = json::parse(QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString());
+    if (!parsed || !parsed->is_object())
+        return refuse(std::nullopt);
     boost::json::object &envelope = parsed->as_object();
     const boost::json::value *status = envelope.if_contains("status");
     if (status && status->is_string() && status->get_string() == "ok")
         return ApiResult{std::move(envelope), std::nullopt};
-    m_err = QStringLiteral("api: ") + jsonValueText(envelope.if_contains("message"));
+    return refuse(jsonValueText(envelope.if_contains("message")));
+}
+
+ApiResult ToviraAPI::refuse(const std::optional<QString> &message) {
+    if (!message) {
+        qCWarning(lcApi) << "DECODE ERR";
+        return ApiResult{};
+    }
+    m_err = QStringLiteral("api: ") + *message;
     qCInfo(lcApi).noquote() << m_err;
     return ApiResult{std::nullopt, std::nullopt, m_err};
 }

@@ -78,6 +78,11 @@ public:
     // refused with the reason in `refusal`, err() and on the console, as api() judges it.
     ApiResult judge(const QByteArray &utf8);
 
+    // The refusal of an answer judged elsewhere (read off the UI thread), with the err() and console
+    // lines of judge(): `message` is its "message" as jsonValueText writes it, or nothing when the
+    // answer was not a JSON object.
+    ApiResult refuse(const std::optional<QString> &message);
+
     // Makes sure the client has a key, asking the back office for one when it has none and storing
     // it as the preference "authKey". Never fails; look at `authKey` afterwards.
     QCoro::Task<> getAuthKey(Preferences &prefs);

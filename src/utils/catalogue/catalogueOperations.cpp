@@ -1,6 +1,9 @@
 #include "catalogueOperations.h"
 
+#include "apiLog.h"
 #include "config.h"
+#include "httpBody.h"
+#include "jsonText.h"
 #include "offThread.h"
 #include "toviraApi.h"
 
@@ -46,6 +49,20 @@ ProductsDecoding decodeCatalogue(const QByteArray &utf8, const QUrl &imageHost, 
     return decoding;
 }
 
+bool isObject(const ProductsDecoding &decoding) {
+    return decoding.read() || decoding.outcome == ProductsDecoding::Outcome::Unreadable;
+}
+
+// A refusal's "message" that is no text (a number, an object...) written as the client writes it,
+// which takes the parsed tree. Rare: a refusal's message is a text.
+QString messageInTree(const QByteArray &utf8) {
+    const std::string_view text =
+        http::withoutByteOrderMark(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const auto parsed = json::parse(QString::fromUtf8(text.data(), qsizetype(text.size())).toStdString());
+    const boost::json::object *answer = parsed ? parsed->if_object() : nullptr;
+    return jsonValueText(answer ? answer->if_contains("message") : nullptr);
+}
+
 // The goods of "catalog/catalog" as `finish` makes them of a sink filled off the UI thread, or nothing
 // with the reason, on the console too, and for a refusal in err() as api() leaves it.
 template <typename Sink, typename Finish>
@@ -69,6 +86,8 @@ readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish
         Decoded read{decodeCatalogue(body, imageHost, sink), {}};
         if (read.decoding.read() && read.decoding.statusOk)
             read.result.value.emplace(finish(sink));
+        else if (isObject(read.decoding) && !read.decoding.message)
+            read.decoding.message = messageInTree(body);
         return read;
     };
     Decoded decoded = co_await offThread(std::move(decode));
@@ -79,10 +98,10 @@ readCatalogue(ToviraAPI &api, QUrl imageHost, boost::json::object params, Finish
         logFailure(operation, QStringLiteral("unreadable answer: ") + decoding.error);
         co_return Result{};
     }
-    // Not an accepted envelope: judged as api() judges it, for the same reason and console lines.
-    const ApiResult judged = api.judge(*answer.utf8);
-    logFailure(operation, judged.refusal);
-    co_return Result::failed(judged.refusal);
+    // Not an accepted envelope: refused as api() refuses it, for the same reason and console lines.
+    const ApiResult refused = api.refuse(isObject(decoding) ? decoding.message : std::nullopt);
+    logFailure(operation, refused.refusal);
+    co_return Result::failed(refused.refusal);
 }
 
 } // namespace

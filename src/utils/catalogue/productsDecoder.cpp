@@ -1,11 +1,13 @@
 #include "productsDecoder.h"
 
+#include "httpBody.h"
 #include "shortKey.h"
 #include "textPool.h"
 #include "utf8Text.h"
 
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>
+#include <limits>
 #include <vector>
 
 namespace tovira {
@@ -55,6 +57,9 @@ private:
         for (const auto &field : Product::textFields())
             m_slots.push_back({field.key, ShortKey(field.key), field.member, !isUnique(field.key)});
         m_slots.push_back({"image", ShortKey("image"), nullptr, false});
+        // Slots are kept as small numbers in the table and in the order of keys.
+        if (m_slots.size() > std::size_t(std::numeric_limits<std::int8_t>::max()))
+            qFatal("a product has more keys than its decoder can number");
         while (!fillTable())
             ++m_seed;
     }
@@ -113,7 +118,9 @@ public:
 
     ProductsHandler(ProductSink &sink, const QUrl &imageHost)
         : m_sink(sink)
-        , m_image(imageHost) {}
+        , m_image(imageHost)
+        , m_following(m_keys.size() + 1, std::int8_t(ProductKeys::unknown))
+        , m_faults(m_keys.size(), noFault) {}
 
     bool on_document_begin(bj::error_code &) { return true; }
     bool on_document_end(bj::error_code &) { return true; }
@@ -186,14 +193,18 @@ public:
             return {Outcome::NotJson, false, QStringLiteral("malformed UTF-8"), true};
         if (!m_sawAnswer)
             return {Outcome::NotAnObject, m_statusOk, {}};
-        if (m_dataError)
-            return {Outcome::Unreadable, m_statusOk, *m_dataError};
-        return {Outcome::Read, m_statusOk, {}};
+        ProductsDecoding decoding{Outcome::Read, m_statusOk, {}};
+        if (m_dataError) {
+            decoding.outcome = Outcome::Unreadable;
+            decoding.error = *m_dataError;
+        }
+        decoding.message = m_message;
+        return decoding;
     }
 
 private:
     enum class Place { Outside, Answer, Data, Product };
-    enum class Member { Data, Status, Other }; // the answer's member whose value comes next
+    enum class Member { Data, Status, Message, Other }; // the answer's member whose value comes next
 
     // Where the next value goes. False: the container is skipped.
     bool beginContainer(bj::kind kind) {
@@ -263,7 +274,15 @@ private:
         }
         checkUtf8(name);
         if (m_place == Place::Answer)
-            m_member = name == "data" ? Member::Data : name == "status" ? Member::Status : Member::Other;
+            m_member = memberNamed(name);
+    }
+
+    static Member memberNamed(std::string_view name) {
+        if (name == "data")
+            return Member::Data;
+        if (name == "status")
+            return Member::Status;
+        return name == "message" ? Member::Message : Member::Other;
     }
 
     void text(std::string_view value) {
@@ -272,6 +291,8 @@ private:
             checkUtf8(value);
             if (m_member == Member::Status)
                 m_statusOk = value == "ok";
+            else if (m_member == Member::Message)
+                m_message = QString::fromUtf8(value.data(), qsizetype(value.size()));
             else
                 answerMember(bj::kind::string);
             break;
@@ -313,6 +334,8 @@ private:
     bool answerMember(bj::kind kind) {
         if (m_member == Member::Status)
             m_statusOk = false;
+        if (m_member == Member::Message)
+            m_message = kind == bj::kind::null ? std::optional(QStringLiteral("null")) : std::nullopt;
         if (m_member != Member::Data)
             return false;
         // Of repeated "data" members the last one counts.
@@ -340,7 +363,7 @@ private:
         m_place = Place::Product;
         m_product = Product();
         if (m_anyFault)
-            m_faults.fill(noFault);
+            std::fill(m_faults.begin(), m_faults.end(), noFault);
         m_anyFault = false;
         m_slot = ProductKeys::unknown;
         m_previous = 0;
@@ -400,7 +423,6 @@ private:
     }
 
     static constexpr std::uint8_t noFault = 0xff;
-    static constexpr std::size_t maxSlots = 32;
 
     ProductSink &m_sink;
     const ProductKeys &m_keys = ProductKeys::instance();
@@ -415,33 +437,24 @@ private:
     bool m_sawAnswer = false;
     bool m_statusOk = false;
     std::optional<QString> m_dataError;
-    std::size_t m_index = 0; // of the element being read in "data"
+    std::optional<QString> m_message = QStringLiteral("null"); // see ProductsDecoding::message
+    std::size_t m_index = 0;                                   // of the element being read in "data"
 
     Product m_product;
     int m_slot = ProductKeys::unknown;
     // The order of keys seen so far: for the start (0) and after each slot (slot + 1), the slot
-    // that came next.
-    std::array<std::int8_t, maxSlots + 1> m_following = filledWithUnknown();
+    // that came next. Sized by the key table, as m_faults is, so no slot falls outside either.
+    std::vector<std::int8_t> m_following;
     int m_previous = 0;
     int m_expected = ProductKeys::unknown;
-    std::array<std::uint8_t, maxSlots> m_faults = filledWithNoFault(); // per slot: a wrong kind, or noFault
+    std::vector<std::uint8_t> m_faults; // per slot: a wrong kind, or noFault
     bool m_anyFault = false;
-
-    static std::array<std::int8_t, maxSlots + 1> filledWithUnknown() {
-        std::array<std::int8_t, maxSlots + 1> following;
-        following.fill(ProductKeys::unknown);
-        return following;
-    }
-    static std::array<std::uint8_t, maxSlots> filledWithNoFault() {
-        std::array<std::uint8_t, maxSlots> faults;
-        faults.fill(noFault);
-        return faults;
-    }
 };
 
 } // namespace
 
 ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, ProductSink &sink) {
+    answer = http::withoutByteOrderMark(answer);
     bj::parse_options options;
     options.allow_invalid_utf8 = true; // checked by the handler, faster
     sink.expectAnswerOfSize(answer.size());

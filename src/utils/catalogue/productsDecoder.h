@@ -43,13 +43,17 @@ struct ProductsDecoding {
     bool statusOk = false;      // the answer's "status" is the text "ok"
     QString error;              // why, for NotJson and Unreadable
     bool malformedUtf8 = false; // NotJson only because a text is not well-formed UTF-8
+    // For an object: its "message" as a refusal shows it (jsonValueText): the text, or "null" when
+    // missing or null; nothing when it is a number, a boolean, an array or an object, which only
+    // the parsed tree writes as the client does.
+    std::optional<QString> message = std::nullopt;
 
     bool read() const { return outcome == Outcome::Read; }
 };
 
-// Reads the goods of a whole "catalog/catalog" answer (UTF-8 JSON) straight from the parser's
-// events, without building the tree: a large catalogue is read several times faster and in a
-// fraction of the memory. The rules, the products and the messages are exactly those of
+// Reads the goods of a whole "catalog/catalog" answer (UTF-8 JSON, a leading byte-order mark skipped)
+// straight from the parser's events, without building the tree: a large catalogue is read several times
+// faster and in a fraction of the memory. The rules, the products and the messages are exactly those of
 // Products::fromJson on the parsed answer: a text field takes a text, null or nothing; any other
 // kind spoils the whole list, the first offending key in the record's reading order is named; of
 // repeated keys the last counts. Products reach `sink` as each one is complete, so the sink may

@@ -31,6 +31,28 @@ Outcome<boost::json::object> failure(const QString &operation, const QString &wh
     return Outcome<boost::json::object>::failed(why);
 }
 
+// The text a refusal gives for itself: its "error" or "message" text, or the whole answer.
+QString refusalText(const boost::json::object &answer) {
+    for (const char *key : {"error", "message"}) {
+        const boost::json::value *text = answer.if_contains(key);
+        if (text && text->is_string())
+            return QString::fromUtf8(text->get_string().data(), qsizetype(text->get_string().size()));
+    }
+    return QString::fromStdString(json::write(answer, json::KeyOrder::AsStored));
+}
+
+// A body read as the service's answer: a JSON object with its "data". One without is a refusal
+// ({"error": ...}), not an empty list.
+Outcome<boost::json::object> objectOf(const QString &operation, const QByteArray &body,
+                                      const QByteArray &contentType) {
+    auto parsed = json::parse(http::bodyText(body, contentType).toStdString());
+    if (!parsed || !parsed->is_object())
+        return failure(operation, QStringLiteral("answer is not a JSON object"));
+    if (!parsed->as_object().contains("data"))
+        return failure(operation, QStringLiteral("refused: ") + refusalText(parsed->as_object()));
+    return Outcome<boost::json::object>{std::move(parsed->as_object())};
+}
+
 // The JSON object of the service's answer, or nothing and why.
 QCoro::Task<Outcome<boost::json::object>> serviceAnswer(QNetworkAccessManager &network, Settings settings,
                                                         QString operation,
@@ -54,14 +76,15 @@ QCoro::Task<Outcome<boost::json::object>> serviceAnswer(QNetworkAccessManager &n
         reply->abort();
         co_return failure(operation, QStringLiteral("no answer within %1 ms").arg(limit.count()));
     }
-    // An HTTP status means an answer arrived; its body counts whatever the status says.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+    // An HTTP status means an answer arrived; its body counts whatever the status says, except for a
+    // redirect still standing once the same-origin ones are followed: its body is no answer at all.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
         co_return failure(operation, QStringLiteral("unreachable: ") + reply->errorString());
-    const QByteArray body = reply->readAll();
-    auto parsed = json::parse(http::bodyText(body, reply->rawHeader("Content-Type")).toStdString());
-    if (!parsed || !parsed->is_object())
-        co_return failure(operation, QStringLiteral("answer is not a JSON object"));
-    co_return Outcome<boost::json::object>{std::move(parsed->as_object())};
+    if (status.toInt() >= 300 && status.toInt() < 400)
+        co_return failure(
+            operation, QStringLiteral("unreachable: redirected (HTTP %1), not followed").arg(status.toInt()));
+    co_return objectOf(operation, reply->readAll(), reply->rawHeader("Content-Type"));
 }
 
 template <typename Wrapper>

@@ -16,8 +16,9 @@ namespace tovira {
 // there already) and leave them there; send the headers of ToviraAPI::headers(); wait at most
 // settings.stockTimeoutMs; and read the body whatever the HTTP status (a gzip body is asked for and
 // unpacked by the network stack). Nothing, with what went wrong as the reason, for a service that is
-// unreachable, too slow, or answers anything but a readable JSON object. The back-office client's
-// last-error text is not touched.
+// unreachable, too slow, answers with a redirect it was not allowed to follow, refuses (an object
+// without "data": the reason names its "error" or "message") or answers anything but a readable
+// JSON object. The back-office client's last-error text is not touched.
 
 // Stock movements of a product ("prod/productstock"; the caller gives "product_u_id", "limit",
 // "offset").

@@ -1,8 +1,11 @@
 #include "salesDecoder.h"
 
+#include "httpBody.h"
+
 #include <QByteArrayView>
-#include <array>
+#include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +21,6 @@ namespace bj = boost::json;
 class SaleKeys {
 public:
     static constexpr int unknown = -1;
-    static constexpr std::size_t maxSlots = 64;
 
     static const SaleKeys &instance() {
         static const SaleKeys keys;
@@ -37,7 +39,9 @@ public:
 private:
     SaleKeys()
         : m_slots(Sale::keys()) {
-        Q_ASSERT(m_slots.size() <= maxSlots);
+        // Slots are kept as small numbers in the order of keys.
+        if (m_slots.size() > std::size_t(std::numeric_limits<std::int8_t>::max()))
+            qFatal("a check has more keys than its decoder can number");
         for (std::size_t i = 0; i < m_slots.size(); ++i)
             m_index.emplace(m_slots[i].key, int(i));
     }
@@ -252,7 +256,7 @@ private:
         m_place = Place::Sale;
         m_sale = Sale();
         if (m_anyFault)
-            m_faults.fill(noFault);
+            std::fill(m_faults.begin(), m_faults.end(), noFault);
         m_anyFault = false;
         m_slot = SaleKeys::unknown;
         m_previous = 0;
@@ -310,7 +314,6 @@ private:
     }
 
     static constexpr std::uint8_t noFault = 0xff;
-    static constexpr std::size_t maxSlots = SaleKeys::maxSlots;
 
     const SaleKeys &m_keys = SaleKeys::instance();
     std::string m_pending; // the parts so far of a key or text
@@ -326,19 +329,14 @@ private:
     Sale m_sale;
     int m_slot = SaleKeys::unknown;
     // The order of keys seen so far: for the start (0) and after each slot (slot + 1), the slot
-    // that came next.
-    std::array<std::int8_t, maxSlots + 1> m_following = filled<std::int8_t, maxSlots + 1>(SaleKeys::unknown);
+    // that came next. Sized by the key table, as m_faults is, so no slot falls outside either.
+    std::vector<std::int8_t> m_following =
+        std::vector<std::int8_t>(m_keys.size() + 1, std::int8_t(SaleKeys::unknown));
     int m_previous = 0;
     int m_expected = SaleKeys::unknown;
-    std::array<std::uint8_t, maxSlots> m_faults =
-        filled<std::uint8_t, maxSlots>(noFault); // per slot: a wrong kind, or noFault
+    std::vector<std::uint8_t> m_faults =
+        std::vector<std::uint8_t>(m_keys.size(), noFault); // per slot: a wrong kind, or noFault
     bool m_anyFault = false;
-
-    template <typename T, std::size_t N> static std::array<T, N> filled(T value) {
-        std::array<T, N> array;
-        array.fill(value);
-        return array;
-    }
 };
 
 SalesDecoding decodeWellFormed(std::string_view answer) {
@@ -358,6 +356,7 @@ SalesDecoding decodeWellFormed(std::string_view answer) {
 } // namespace
 
 SalesDecoding decodeSales(std::string_view answer) {
+    answer = http::withoutByteOrderMark(answer);
     if (QByteArrayView(answer.data(), qsizetype(answer.size())).isValidUtf8())
         return decodeWellFormed(answer);
     const QByteArray asText = QString::fromUtf8(answer.data(), qsizetype(answer.size())).toUtf8();

@@ -22,7 +22,8 @@ struct SalesDecoding {
     bool read() const { return outcome == Outcome::Read; }
 };
 
-// Reads the checks of a whole "check/get_checks" answer (UTF-8 JSON) straight from the parser's
+// Reads the checks of a whole "check/get_checks" answer (UTF-8 JSON, a leading byte-order mark
+// skipped) straight from the parser's
 // events, without building the tree. The rules, the checks and the messages are exactly those of
 // Sales::fromJson on the answer as the client parses it: bytes that are not well-formed UTF-8 are
 // read as their text reads (each malformed sequence a U+FFFD); a text field takes a text, null or

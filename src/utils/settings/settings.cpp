@@ -53,8 +53,10 @@ void apply(Settings &s, const QSettings *file) {
         overridden(file, "TOVIRA_TERMINAL_APP_SOCKET", QString::fromUtf8(defaults::terminalAppSocket));
     s.stockTimeoutMs = overriddenInt(file, "TOVIRA_STOCK_TIMEOUT_MS", defaults::stockTimeoutMs);
     s.requestTimeoutMs = overriddenInt(file, "TOVIRA_REQUEST_TIMEOUT_MS", defaults::requestTimeoutMs);
+    s.transferIdleMs = overriddenInt(file, "TOVIRA_TRANSFER_IDLE_MS", defaults::transferIdleMs);
     s.printer = overridden(file, "TOVIRA_PRINTER", QString::fromUtf8(defaults::printer));
-    s.printerProfile = overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
+    s.printerProfile =
+        overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
 }
 
 bool isLoopbackHost(const QString &host) {

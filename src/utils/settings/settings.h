@@ -26,8 +26,9 @@ struct Settings {
     QStringList bridgeOrigins;
     QString terminalAppSocket; // local socket name of the acquiring apps' host process
     int stockTimeoutMs = 0;
-    int requestTimeoutMs = 0;
-    QString printer; // empty: no receipt printer
+    int requestTimeoutMs = 0; // a back-office write, the whole request
+    int transferIdleMs = 0;   // a back-office read: given up when no byte has moved for this long
+    QString printer;          // empty: no receipt printer
     QString printerProfile;
 
     static Settings compiledDefaults();

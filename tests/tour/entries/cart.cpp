@@ -94,7 +94,7 @@ static const TourEntries entries{
          QQuickItem *remove = shownItem(stage, "removeLineAction");
          QVERIFY2(remove, "the removal is not uncovered");
          test::clickCentre(stage.window(), *remove);
-         QTRY_VERIFY(!stage.app.config.cart.contains("1014"));
+         QTRY_VERIFY(!stage.app.config.sale.cart().contains("1014"));
          QVERIFY(swipeLine(stage, "1025", 0.2, 0.8));
          QVERIFY(swipeLine(stage, "1049", 0.8, 0.2));
      }},

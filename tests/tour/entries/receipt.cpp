@@ -1,0 +1,29 @@
+#include "receipt.h"
+#include "receiptSamples.h"
+#include "settings.h"
+#include "textPreviewPrinter.h"
+#include "tourEntry.h"
+
+#include <QCoroTask>
+
+namespace tovira {
+
+namespace {
+
+// The paper of a check as a 58 mm printer would give it.
+QString paperOf(const Check &check) {
+    TextPreviewPrinter preview(*findPrinterProfile(QStringLiteral("epson-58")));
+    const ReceiptOptions options{Settings::compiledDefaults().receiptFooter};
+    const PrintResult result = QCoro::waitFor(printReceipt(preview, check, options));
+    return result.ok() ? preview.paper() : QString();
+}
+
+} // namespace
+
+static const TourTexts texts{
+    {"receipt-sale", [] { return paperOf(receiptsamples::fiscalSale()); }},
+    {"receipt-refund", [] { return paperOf(receiptsamples::cardRefund()); }},
+    {"receipt-nonfiscal", [] { return paperOf(receiptsamples::nonFiscalSale()); }},
+};
+
+} // namespace tovira
