@@ -1,6 +1,9 @@
 #include "config.h"
 #include "connectivity.h"
+#include "dashBoardActivityState.h"
 #include "preferences.h"
+#include "saleJournal.h"
+#include "saleSeams.h"
 #include "screens.h"
 #include "selfTest.h"
 #include "settings.h"
@@ -9,9 +12,14 @@
 #include "urlLauncher.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
@@ -26,12 +34,16 @@ namespace {
 struct CommandLine {
     QCommandLineParser parser;
     QCommandLineOption selfTest{QStringLiteral("self-test"), QStringLiteral("Load every view, then exit.")};
+    QCommandLineOption firstDashboardFrame{
+        QStringLiteral("exit-after-dashboard-frame"),
+        QStringLiteral("Exit after the first frame that shows the dashboard's goods (start-up timing).")};
 
     CommandLine() {
         parser.setApplicationDescription(
             QStringLiteral("Tovira, the cashier's front end of a cloud cash register."));
         parser.addHelpOption();
         parser.addOption(selfTest);
+        parser.addOption(firstDashboardFrame);
     }
 
     // False with the reason in errorText() for an unknown option or a stray argument.
@@ -82,13 +94,37 @@ std::unique_ptr<Preferences> openDeviceStore() {
     return std::make_unique<MemoryPreferences>();
 }
 
+// For timing the start-up: ends the program, saying after how long, once a frame has been drawn with
+// the dashboard on top and its goods in view.
+void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart) {
+    QQuickWindow *window = shell.window();
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&shell, &sinceStart] {
+            const QQuickItem *view = shell.navigator().currentView();
+            const auto *dashboard =
+                view ? qobject_cast<DashBoardActivityState *>(view->property("state").value<QObject *>())
+                     : nullptr;
+            if (!dashboard || dashboard->goodsModel().count() == 0)
+                return;
+            QTextStream(stdout) << "first dashboard frame after " << sinceStart.elapsed() << " ms\n";
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (asksForSelfTest(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QGuiApplication app(argc, argv);
+    // The program speaks one locale whatever the device's: English (United States) for the views' own
+    // dates and numbers. Figures for the back office never go through a locale at all.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QGuiApplication::setOrganizationName(QStringLiteral("Tovira"));
     QGuiApplication::setApplicationName(QStringLiteral("tovira"));
     QTextStream errors(stderr);
@@ -115,6 +151,9 @@ int main(int argc, char *argv[]) {
     const std::unique_ptr<Preferences> store = openDeviceStore();
     SystemConnectivity connectivity;
     DesktopUrlLauncher urlLauncher;
+    // The sales sent to the back office, kept in the application's data folder across restarts.
+    SaleJournal journal(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                        QStringLiteral("/sales"));
 
     Shell shell(engine);
     QString loadErrors;
@@ -124,9 +163,15 @@ int main(int argc, char *argv[]) {
     }
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
+    context.saleJournal = &journal;
+    // Each acquiring module's card flow is added here; a module without one is refused at payment.
+    AcquiringModules acquiring;
+    context.acquiring = &acquiring;
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 
+    if (line.parser.isSet(line.firstDashboardFrame))
+        exitAfterDashboardFrame(shell, sinceStart);
     shell.navigator().replaceAll(ScreenId::Start);
     return app.exec();
 }

@@ -22,6 +22,8 @@ QString screenName(ScreenId id) {
         return QStringLiteral("PaymentActivity");
     case ScreenId::Customers:
         return QStringLiteral("CustomersActivity");
+    case ScreenId::Complete:
+        return QStringLiteral("CompleteActivity");
     case ScreenId::Shift:
         return QStringLiteral("ShiftActivity");
     case ScreenId::Sales:

@@ -15,6 +15,7 @@ enum class ScreenId {
     AddProductDiscount,
     Payment,
     Customers,
+    Complete,
     Shift,
     Sales,
     Sale,

@@ -3,10 +3,12 @@
 #include "addDiscountActivityState.h"
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
+#include "completeActivityState.h"
 #include "dashBoardActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
+#include "paymentActivityState.h"
 #include "saleActivityState.h"
 #include "salesActivityState.h"
 #include "shiftActivityState.h"
@@ -27,6 +29,8 @@ ScreenRegistry productionScreens() {
         QStringLiteral("addDiscount/AddDiscountActivity.qml"));
     screens.add<ScreenId::AddProductDiscount, AddProductDiscountActivityState>(
         QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
+    screens.add<ScreenId::Payment, PaymentActivityState>(QStringLiteral("payment/PaymentActivity.qml"));
+    screens.add<ScreenId::Complete, CompleteActivityState>(QStringLiteral("complete/CompleteActivity.qml"));
     screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
     screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
     screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));

@@ -155,9 +155,11 @@ private slots:
     // (goods put in by hand) is built again.
     void replacingTheCache() {
         Config config;
-        Product old;
-        old.code = "OLD-1";
-        config.catalogue.putProduct(old);
+        {
+            Product old;
+            old.code = "OLD-1";
+            config.catalogue.putProduct(old);
+        }
         QCOMPARE(currentProductIndex(config)->size(), 1);
         ProductCatalogue fresh;
         for (const auto &[code, name] : {std::pair{"17", "Хліб"}, std::pair{"18", "Батон"}}) {
@@ -168,14 +170,28 @@ private slots:
         }
         fresh.index = std::make_shared<const CatalogueIndex>(fresh.products);
         const CatalogueIndex *freshIndex = fresh.index.get();
+        // The cart's copy shares its characters with the cached record until that record is freed.
         const QString keptByTheCart = config.catalogue.products().find("OLD-1")->code;
+        QVERIFY(!keptByTheCart.isDetached());
 
+        // With every worker of the pool held up, the old goods can only be freed on this thread.
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int workers = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore holdUp;
+        pool.start([&holdUp] { holdUp.acquire(); });
         QVERIFY(replaceProductCache(config, std::move(fresh)));
         QCOMPARE(config.catalogue.products().keys(), (QStringList{"17", "18"}));
         QCOMPARE(currentProductIndex(config).get(), freshIndex);
         const auto index = currentProductIndex(config);
         QCOMPARE(index->code(index->filter(config.catalogue.products(), u"", u"хліб").front()), "17");
-        QThreadPool::globalInstance()->waitForDone();
+        const bool freedHere = keptByTheCart.isDetached();
+        holdUp.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(workers);
+        QVERIFY2(!freedHere, "the old goods were freed on the calling thread");
+        // Freed by the worker: the cart's copy is now the only owner of its characters, and intact.
+        QVERIFY(keptByTheCart.isDetached());
         QCOMPARE(keptByTheCart, "OLD-1");
 
         ProductCatalogue empty;

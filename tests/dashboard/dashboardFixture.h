@@ -27,6 +27,7 @@ namespace tovira {
 class RequestLog final : public QNetworkAccessManager {
 public:
     QStringList operations;
+    QList<QUrl> urls; // every request's full address, token included
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
@@ -34,6 +35,7 @@ protected:
         const QString path = request.url().path();
         const qsizetype at = path.indexOf(apiPrefix);
         operations.append(at < 0 ? path : path.mid(at + apiPrefix.size()));
+        urls.append(request.url());
         return QNetworkAccessManager::createRequest(op, request, data);
     }
 };

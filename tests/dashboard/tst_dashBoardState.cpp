@@ -50,10 +50,13 @@ QStringList titlesOf(const RecordingDialogs &dialogs) {
     return titles;
 }
 
+// The names of the goods shown; a row whose product is not in the cache shows as "?".
 QStringList namesOf(const ProductRowsModel &goods) {
     QStringList names;
-    for (int row = 0; row < goods.count(); ++row)
-        names.append(goods.productAt(row)->name);
+    for (int row = 0; row < goods.count(); ++row) {
+        const Product *product = goods.productAt(row);
+        names.append(product ? product->name : QStringLiteral("?"));
+    }
     return names;
 }
 
@@ -74,6 +77,7 @@ private slots:
     void missingUserKeepsSessionInformation();
     void emptyProductAnswerKeepsTheCache();
     void withoutReloadShowsTheCachesAsTheyAre();
+    void closedWhileTheGoodsAreOnTheirWay();
 
     void pagesShowTheirCategory();
     void searchRules_data();
@@ -139,8 +143,10 @@ void TestDashBoardState::loadFillsSessionAndCachesInChainOrder() {
 void TestDashBoardState::shorterUserLoadKeepsHigherPaymentTypes() {
     Config &config = m_fixture->till.config;
     User earlier;
+    // The demo cashier has five payment types; an earlier user had seven.
     for (int key = 1; key <= 7; ++key)
-        earlier.paytypes.append({QStringLiteral("e%1").arg(key), QStringLiteral("Earlier %1").arg(key), {}, {}, {}});
+        earlier.paytypes.append(
+            {QStringLiteral("e%1").arg(key), QStringLiteral("Earlier %1").arg(key), {}, {}, {}});
     config.applyUser(earlier);
 
     auto state = m_fixture->openLoaded();
@@ -310,6 +316,43 @@ void TestDashBoardState::withoutReloadShowsTheCachesAsTheyAre() {
     QCOMPARE(till.connectivity.asked, checks);
     QCOMPARE(state->categoryNames().size(), 7);
     QCOMPARE(state->goodsModel().count(), int(till.config.catalogue.products().size()));
+}
+
+// The dashboard is closed and the next one opened (a new check after a sale) while the goods are on their
+// way. Their late answer goes only into the shared cache: the closed screen's chain goes no further, no
+// dialog comes up, and the screen now shown keeps its own goods, pages and progress state.
+void TestDashBoardState::closedWhileTheGoodsAreOnTheirWay() {
+    TillFixture &till = m_fixture->till;
+    fillEarlierCaches(till.config);
+    m_fixture->server.failNext(productsOperation, Failure::delay(1500));
+    auto closed = till.dashboard(true);
+    closed->start();
+    QTRY_VERIFY(till.network.operations.contains(productsOperation));
+    QTRY_VERIFY(!till.config.session.cashierName().isEmpty());
+    closed.reset();
+
+    auto next = till.dashboard(false);
+    next->start();
+    QSignalSpy nextRedraws(next.get(), &DashBoardActivityState::categoriesChanged);
+    QSignalSpy nextLoading(next.get(), &DashBoardActivityState::loadingChanged);
+    const QStringList pages = next->categoryNames();
+    QCOMPARE(namesOf(next->goodsModel()), QStringList{QStringLiteral("Старий товар")});
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture->product(QStringLiteral("Яблука Гала")), 10000);
+    QTest::qWait(200);
+    QCOMPARE(till.network.operations, (QStringList{userOperation, productsOperation}));
+    QVERIFY(till.dialogs.shown.isEmpty());
+    QVERIFY(!next->loading());
+    QCOMPARE(nextLoading.size(), 0);
+    QCOMPARE(nextRedraws.size(), 0);
+    QCOMPARE(next->categoryNames(), pages);
+    // The screen shown follows the shared cache it reads: every row is one of the goods now there.
+    const QStringList shown = namesOf(next->goodsModel());
+    QCOMPARE(shown.size(), int(till.config.catalogue.products().size()));
+    QVERIFY(!shown.contains(QStringLiteral("?")));
+    QVERIFY(shown.contains(QStringLiteral("Яблука Гала")));
+    QCOMPARE(till.config.catalogue.categories().size(), 2);
+    QCOMPARE(till.config.catalogue.customers().size(), 1);
 }
 
 void TestDashBoardState::pagesShowTheirCategory() {

@@ -1,12 +1,14 @@
 // The real dashboard in the real main window, reached as after a start with a signed-in cashier,
 // against the local back office with its demo shop.
 #include "dashboardFixture.h"
+#include "exciseLabelEntry.h"
 #include "numberText.h"
 #include "quickItems.h"
 #include "screens.h"
 #include "shell.h"
 #include "viewRig.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,6 +29,7 @@ private slots:
 
     void tappedGoodsShowTheirSubtotal();
     void weighedExciseGoodAsksItsLabelOverTheKeypad();
+    void closingTheExciseDialogEndsItsEntry();
 
 private:
     QQuickItem *item(const QString &objectName) const;
@@ -169,6 +172,37 @@ void TestDashBoardView::weighedExciseGoodAsksItsLabelOverTheKeypad() {
     QCOMPARE(config.sale.cart().value(apples.code), QStringLiteral("0.350"));
     QTRY_COMPARE(item(QStringLiteral("cartButton"))->property("text").toString(),
                  num::fixed(num::centRound(42.9 * 0.35), 2) + QStringLiteral(" грн"));
+}
+
+// A counted excise product tapped twice: its label dialog closed by a tap outside, then by the back
+// action, ends that unit's entry without a label, and the next tap brings the dialog up again.
+void TestDashBoardView::closingTheExciseDialogEndsItsEntry() {
+    openLoadedDashboard();
+    Config &config = m_fixture->till.config;
+    const Product &bread = *m_fixture->product(QStringLiteral("Хліб «Український» 750 г"));
+    setExciseRate(config, bread.tax_group, QStringLiteral("5"));
+    typeText(QStringLiteral("searchField"), QStringLiteral("Український"));
+    const QString tile = QStringLiteral("productTile_") + bread.code;
+    QTRY_VERIFY(item(tile));
+    QObject *dialog =
+        m_rig->shell.navigator().currentView()->findChild<QObject *>(QStringLiteral("exciseLabelDialog"));
+    QVERIFY(dialog);
+
+    for (int unit = 1; unit <= 2; ++unit) {
+        tap(tile);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        const QPointer<ExciseLabelEntry> entry = state()->exciseEntry();
+        QVERIFY(entry);
+        if (unit == 1)
+            QTest::mouseClick(m_rig->shell.window(), Qt::LeftButton, {}, QPoint(4, 4));
+        else
+            QTest::keyClick(m_rig->shell.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!entry || entry->isOver());
+        QTRY_VERIFY(!state()->exciseEntry());
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(config.sale.cart().value(bread.code), QString::number(unit));
+    }
+    QVERIFY(config.sale.exciseLabels().value(bread.code).isEmpty());
 }
 
 QTEST_MAIN(TestDashBoardView)

@@ -49,6 +49,7 @@ private slots:
     void offlineSendsNothing_data();
     void offlineSendsNothing();
     void withoutAStoreSendsNothing();
+    void unwritableStoreIsASignInError();
     void twoSignInsSideBySide();
     void answerAfterTheScreenIsGoneChangesNothing();
     void registrationOpensTheCabinet_data();
@@ -252,6 +253,14 @@ void TestLoginState::withoutAStoreSendsNothing() {
 
     verifyFailedWith(signInError, QStringLiteral("Сховище налаштувань недоступне"));
     QVERIFY(!app.api.authKey);
+}
+
+// The back office has signed the cashier in, but the device cannot keep the user name: the next start
+// would not know the cashier, so the sign-in fails, in the cashier's language like every other result.
+void TestLoginState::unwritableStoreIsASignInError() {
+    m_fixture->app.preferences.failWrites = true;
+    QCoro::waitFor(m_state->signIn(Account::Demo));
+    verifyFailedWith(signInError, QStringLiteral("Не вдалось зберегти ім'я користувача"));
 }
 
 // "Увійти" with a wrong password and "Тестувати" run at once. The back office holds back the first sign-in

@@ -9,6 +9,7 @@
 #include "viewRig.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -22,6 +23,37 @@ using namespace tovira;
 using namespace tovira::test;
 using backoffice::Failure;
 
+namespace {
+
+// Notes, each time the overlay shows, whether it covers the whole window and takes its input.
+class OverlayWatch : public QObject {
+    Q_OBJECT
+public:
+    OverlayWatch(QObject *overlay, const QQuickWindow *window)
+        : m_overlay(overlay)
+        , m_window(window) {
+        connect(overlay, SIGNAL(visibleChanged()), this, SLOT(visibilityChanged()));
+    }
+
+    QList<bool> coveringShows;
+
+private slots:
+    void visibilityChanged() {
+        if (!m_overlay->property("visible").toBool())
+            return;
+        const QSizeF covered(m_overlay->property("width").toReal(), m_overlay->property("height").toReal());
+        coveringShows.append(covered == QSizeF(m_window->size()) && m_overlay->property("modal").toBool() &&
+                             m_overlay->property("x").toReal() == 0 &&
+                             m_overlay->property("y").toReal() == 0);
+    }
+
+private:
+    QObject *m_overlay;
+    const QQuickWindow *m_window;
+};
+
+} // namespace
+
 class TestLoginView : public QObject {
     Q_OBJECT
 private slots:
@@ -31,6 +63,8 @@ private slots:
     void typedAccountOpensTheDashboard();
     void confirmingThePasswordSignsIn();
     void progressCirclesFollowTheSignIns();
+    void overlayCoversTheScreenOnlyOnceSignedIn_data();
+    void overlayCoversTheScreenOnlyOnceSignedIn();
 
 private:
     QQuickItem *item(const char *objectName) const;
@@ -163,6 +197,48 @@ void TestLoginView::progressCirclesFollowTheSignIns() {
     QVERIFY(!item("loginFace")->property("busy").toBool());
     QVERIFY(item("testFace")->property("busy").toBool());
     QTRY_VERIFY(item("dashBoardStandIn"));
+}
+
+void TestLoginView::overlayCoversTheScreenOnlyOnceSignedIn_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("signsIn");
+    QTest::newRow("signed in") << "users/get_user_by_token" << true;
+    QTest::newRow("refused") << "users/account_login" << false;
+}
+
+// While the back office holds the answer the screen takes taps (the overlay is down); a successful
+// answer raises the overlay over the whole window until the dashboard has taken the screen's place,
+// a refusal never does.
+void TestLoginView::overlayCoversTheScreenOnlyOnceSignedIn() {
+    QFETCH(QString, held);
+    QFETCH(bool, signsIn);
+    AppFixture &app = m_fixture->app;
+    QCoro::waitFor(app.api.getAuthKey(app.preferences));
+    const QPointer<QObject> overlay =
+        m_rig->shell.navigator().currentView()->findChild<QObject *>(QStringLiteral("signedInOverlay"));
+    QVERIFY(overlay);
+    OverlayWatch watch(overlay, m_rig->shell.window());
+    m_fixture->server.failNext(held, Failure::delay(1500));
+
+    // The typed fields are empty: only the demonstration account signs in.
+    tap(signsIn ? "testButton" : "loginButton");
+    QTRY_VERIFY(state()->testInProgress() || state()->loginInProgress());
+    QVERIFY(!overlay->property("visible").toBool());
+    tap("registrationButton");
+    QTRY_COMPARE(app.urlLauncher.launched.size(), 1);
+    QVERIFY(state()->testInProgress() || state()->loginInProgress());
+
+    if (signsIn) {
+        QTRY_VERIFY(item("dashBoardStandIn"));
+        QTRY_VERIFY(!item("emailField"));
+        QCOMPARE(watch.coveringShows, QList<bool>{true});
+        QVERIFY(!overlay || !overlay->property("visible").toBool());
+        return;
+    }
+    QTRY_COMPARE(app.dialogs.shown.size(), 1);
+    QVERIFY(!state()->loginInProgress());
+    QVERIFY(watch.coveringShows.isEmpty());
+    QVERIFY(!overlay->property("visible").toBool());
 }
 
 QTEST_MAIN(TestLoginView)

@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -84,9 +85,13 @@ void TestQuickDialogs::oneButtonClosesOnlyByItsButton() {
     QTRY_VERIFY(openDialog());
     QPointer<QObject> dialog = openDialog();
 
+    // A closing dialog stays visible through its exit animation: watch for the close itself.
+    QSignalSpy closing(dialog, SIGNAL(aboutToHide()));
+    QVERIFY(closing.isValid());
     tapOutside();
     QTest::qWait(300);
-    QVERIFY(dialog && dialog->property("visible").toBool());
+    QVERIFY(dialog && dialog->property("opened").toBool());
+    QCOMPARE(closing.size(), 0);
 
     tap(item("okButton"));
     QTRY_VERIFY(!dialog);

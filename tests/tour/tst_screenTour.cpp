@@ -154,6 +154,9 @@ void TestScreenTour::render() {
 
     TourStage stage(app, shell);
     tour.stage(stage);
+    // An entry that could not set its screen up has failed: no picture of something else.
+    if (QTest::currentTestFailed())
+        return;
     // Let pushes, dialogs and layouts settle: animations here last at most a few hundred ms.
     QTRY_VERIFY(!shell.stack()->property("busy").toBool());
     QTest::qWait(500);

@@ -138,7 +138,9 @@ private slots:
         QFETCH(QDateTime, moment);
         QFETCH(QString, time);
         QFETCH(QString, heading);
-        // The device speaks Ukrainian; the formats must not follow it.
+        // The device speaks Ukrainian (CTest sets LANG and LC_ALL), and so may the program's default
+        // locale; the formats follow neither.
+        QCOMPARE(QLocale::system().language(), QLocale::Ukrainian);
         QLocale::setDefault(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
         QCOMPARE(timeFormat(moment), time);
         QCOMPARE(headingDateFormat(moment), heading);

@@ -10,6 +10,9 @@ class Connectivity;
 class UrlLauncher;
 class Navigator;
 class Dialogs;
+class SaleJournal;
+class AcquiringFlows;
+class ReceiptPrinting;
 
 // What every screen state is built with: the shared state, the back-office client, the settings and
 // the device seams. The running program makes one in main.cpp from the production seams; tests
@@ -25,6 +28,13 @@ struct AppContext {
     UrlLauncher &urlLauncher;
     Navigator &navigator;
     Dialogs &dialogs;
+    // The record of the sales sent to the back office (the application's data folder); a till
+    // without one sends no sale.
+    SaleJournal *saleJournal = nullptr;
+    // The card flows of the acquiring modules; none: such a sale is not taken.
+    AcquiringFlows *acquiring = nullptr;
+    // The receipt printing; none: the completion screen prints nothing.
+    ReceiptPrinting *receipt = nullptr;
 };
 
 } // namespace tovira

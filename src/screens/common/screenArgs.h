@@ -1,5 +1,6 @@
 #pragma once
 #include "catalogue.h"
+#include "check.h"
 #include "navigator.h"
 #include "sale.h"
 #include "saleInProgress.h"
@@ -75,6 +76,13 @@ struct PaymentArgs {
     bool operator==(const PaymentArgs &) const = default;
 };
 
+// The completion screen: the sale map as sent and the check the back office issued for it.
+struct CompleteArgs {
+    SaleMap sale;
+    Check check;
+    bool operator==(const CompleteArgs &) const = default;
+};
+
 // The check view: the history list's record of the check.
 struct SaleArgs {
     Sale sale;
@@ -119,6 +127,11 @@ template <> struct ScreenTypes<ScreenId::Payment> {
 template <> struct ScreenTypes<ScreenId::Customers> {
     using Args = CustomersArgs;
     using Answer = Customer;
+};
+
+template <> struct ScreenTypes<ScreenId::Complete> {
+    using Args = CompleteArgs;
+    using Answer = NoAnswer;
 };
 
 template <> struct ScreenTypes<ScreenId::Shift> {
@@ -181,4 +194,5 @@ Q_DECLARE_METATYPE(tovira::DiscountArgs)
 Q_DECLARE_METATYPE(tovira::DiscountAnswer)
 Q_DECLARE_METATYPE(tovira::CustomersArgs)
 Q_DECLARE_METATYPE(tovira::PaymentArgs)
+Q_DECLARE_METATYPE(tovira::CompleteArgs)
 Q_DECLARE_METATYPE(tovira::SaleArgs)

@@ -174,6 +174,7 @@ ScreenPage {
     }
 
     ExciseLabelDialog {
+        objectName: "exciseLabelDialog"
         entry: page.state.exciseEntry
     }
 

@@ -1,4 +1,5 @@
 #include "dashBoardActivityState.h"
+
 #include "catalogueLoader.h"
 #include "catalogueOperations.h"
 #include "config.h"
@@ -6,6 +7,7 @@
 #include "navigator.h"
 #include "numberText.h"
 #include "outsideLinks.h"
+#include "pendingSales.h"
 #include "preferences.h"
 #include "standardDialogs.h"
 #include "toviraApi.h"
@@ -43,6 +45,16 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
     , m_reload(args.reload)
     , m_goods(context.config) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
+    // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
+    // index shown stale. Queued, so that a fresh cache has its own index by then; a load of this screen's
+    // own shows its goods itself.
+    connect(
+        &context.config.catalogue, &CatalogueCache::productsChanged, this,
+        [this] {
+            if (m_started && !m_loading)
+                useIndex(currentProductIndex(this->context().config));
+        },
+        Qt::QueuedConnection);
 }
 
 int DashBoardActivityState::gridColumns(qreal width) {
@@ -67,6 +79,8 @@ void DashBoardActivityState::start() {
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
     useIndex(currentProductIndex(context().config));
     if (m_reload) {
+        // A sale whose answer was lost is settled before the next one is taken.
+        settlePendingSales(context(), this);
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");

@@ -58,7 +58,7 @@ QCoro::Task<QString> ToviraAPI::signIn(Preferences &prefs, QString email, QStrin
     if (user->currentTerminal.terminalNo.isEmpty())
         co_return QStringLiteral("Нема доступу до жодної каси");
     if (!prefs.setString(QStringLiteral("username"), email))
-        co_return QStringLiteral("could not store the preference \"username\"");
+        co_return QStringLiteral("Не вдалось зберегти ім'я користувача");
     co_return QStringLiteral("1");
 }
 

@@ -159,4 +159,24 @@ double centRound(double value) {
     return rounded;
 }
 
+std::optional<qint64> cents(QStringView text) {
+    const std::optional<double> value = parse(text);
+    if (!value || !(std::fabs(*value) < 1e15))
+        return std::nullopt;
+    // The exact two-decimal text without its point is the number of cents.
+    std::string digits = fixedChars(*value, 2);
+    digits.erase(digits.size() - 3, 1);
+    qint64 result = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), result);
+    return result;
+}
+
+QString centsText(qint64 cents) {
+    const qint64 whole = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace tovira::num

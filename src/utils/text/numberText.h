@@ -29,4 +29,10 @@ std::string shortestChars(double value);
 // fixed(value, 2) read back as a double.
 double centRound(double value);
 
+// A money text as whole cents, rounded as `fixed` rounds ("320.30" -> 32030, "0.125" -> 13). Nothing
+// for a text that `parse` refuses or a figure beyond ±1e15.
+std::optional<qint64> cents(QStringView text);
+// Whole cents as the text of an amount with two decimals (32030 -> "320.30", -5 -> "-0.05").
+QString centsText(qint64 cents);
+
 } // namespace tovira::num

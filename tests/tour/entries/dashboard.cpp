@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QSize>
+#include <QTest>
 #include <memory>
 
 namespace tovira {
@@ -48,14 +49,29 @@ QString codeOf(const Config &config, const QString &name) {
     return QString();
 }
 
-// The dashboard over the demo shop, as opened after a finished sale: the caches as they are.
+// The demo shop in the entry's shared state, loaded unless already there. False, with the entry failed, when
+// it could not be loaded or came without goods: a picture of an empty dashboard shows nothing.
+bool demoShopReady(Config &config) {
+    if (config.catalogue.products().isEmpty() && !loadDemoShop(config)) {
+        QTest::qFail("the demo shop did not load", __FILE__, __LINE__);
+        return false;
+    }
+    if (config.catalogue.products().isEmpty() || config.catalogue.categories().size() < 2) {
+        QTest::qFail("the demo shop came without goods or categories", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// The dashboard over the demo shop, as opened after a finished sale: the caches as they are. Nullptr
+// when the shop did not load (the entry has then failed).
 DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPreference = QString()) {
     AppFixture &app = stage.app;
     app.config.setPrefs(&app.preferences);
     if (!gridPreference.isNull())
         app.preferences.values.insert(prefKeys::grid, gridPreference);
-    if (app.config.catalogue.products().isEmpty() && !loadDemoShop(app.config))
-        qWarning("the demo shop did not load");
+    if (!demoShopReady(app.config))
+        return nullptr;
     return qobject_cast<DashBoardActivityState *>(
         stage.show(ScreenId::DashBoard, QVariant::fromValue(DashBoardArgs{.reload = false})));
 }
@@ -67,22 +83,29 @@ static const TourEntries entries{
     {"dashboard-list",
      [](TourStage &stage) {
          Config &config = stage.app.config;
-         loadDemoShop(config);
-         config.sale.putLine(codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл")),
-                             QStringLiteral("2"));
-         config.sale.putLine(codeOf(config, QStringLiteral("Яблука Гала")), QStringLiteral("0.350"));
+         if (!demoShopReady(config))
+             return;
+         const QString milk = codeOf(config, QStringLiteral("Молоко «Галичина» 2,5% 900 мл"));
+         const QString apples = codeOf(config, QStringLiteral("Яблука Гала"));
+         QVERIFY2(!milk.isEmpty() && !apples.isEmpty(), "the demo shop lacks the goods of the cart");
+         config.sale.putLine(milk, QStringLiteral("2"));
+         config.sale.putLine(apples, QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
      }},
     {"dashboard-search",
      [](TourStage &stage) {
-         showDashboard(stage, QStringLiteral("0"))->setSearchText(QStringLiteral("мол"));
+         if (DashBoardActivityState *state = showDashboard(stage, QStringLiteral("0")))
+             state->setSearchText(QStringLiteral("мол"));
      }},
     {"dashboard-wide", [](TourStage &stage) { showDashboard(stage); }, QSize(801, 780)},
     {"excise-dialog",
      [](TourStage &stage) {
          DashBoardActivityState *state = showDashboard(stage);
+         if (!state)
+             return;
          state->selectCategory(6);
          state->tapProduct(0);
+         QVERIFY2(state->exciseEntry(), "the last page's first product asks no excise label");
          state->exciseEntry()->setText(QStringLiteral("ФІЕ123456"));
      }},
 };

@@ -1,0 +1,72 @@
+#include "pendingSales.h"
+
+#include "appContext.h"
+#include "saleJournal.h"
+#include "saleSubmission.h"
+#include "standardDialogs.h"
+
+#include <QPointer>
+
+namespace tovira {
+
+namespace {
+
+QString issuedTitle() {
+    return QStringLiteral("Чек видано");
+}
+
+QString issuedText(const SaleResolution &resolution, const JournalEntry &entry) {
+    const Check &check = *resolution.check;
+    const QString number = check.ordertaxnum.isEmpty() ? check.guid : check.ordertaxnum;
+    return QStringLiteral("Продаж на %1 грн, відповідь на який не надійшла, проведено: чек %2.")
+        .arg(entry.sale.value(QStringLiteral("total")), number);
+}
+
+QString notIssuedTitle() {
+    return QStringLiteral("Чек не видано");
+}
+
+QString notIssuedText(const JournalEntry &entry) {
+    return QStringLiteral(
+               "Продаж на %1 грн, відповідь на який не надійшла, не проведено: серед чеків дня його "
+               "немає. Оформіть його ще раз, якщо покупець не отримав чек.")
+        .arg(entry.sale.value(QStringLiteral("total")));
+}
+
+QString unknownTitle() {
+    return QStringLiteral("Чек міг бути виданий");
+}
+
+QString unknownText(const JournalEntry &entry) {
+    return QStringLiteral("Не вдалося перевірити, чи видано чек на %1 грн: перевірка повториться під час "
+                          "наступного запуску. Не оформлюйте цей продаж вдруге.")
+        .arg(entry.sale.value(QStringLiteral("total")));
+}
+
+} // namespace
+
+QCoro::Task<> settlePendingSales(AppContext &context, QObject *screen) {
+    SaleJournal *journal = context.saleJournal;
+    if (!journal)
+        co_return;
+    journal->dropSettled();
+    const QPointer<QObject> alive(screen);
+    for (const JournalEntry &entry : journal->unresolved()) {
+        const SaleResolution resolution = co_await resolveSale(context.api, *journal, entry);
+        if (!alive)
+            co_return;
+        switch (resolution.outcome) {
+        case SaleResolution::Outcome::Found:
+            oneButtonDialog(context.dialogs, screen, issuedTitle(), issuedText(resolution, entry));
+            break;
+        case SaleResolution::Outcome::NotFound:
+            oneButtonDialog(context.dialogs, screen, notIssuedTitle(), notIssuedText(entry));
+            break;
+        case SaleResolution::Outcome::Failed:
+            oneButtonDialog(context.dialogs, screen, unknownTitle(), unknownText(entry));
+            break;
+        }
+    }
+}
+
+} // namespace tovira

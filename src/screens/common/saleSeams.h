@@ -1,0 +1,72 @@
+#pragma once
+#include "check.h"
+#include "saleMap.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace tovira {
+
+// The card payments of the acquiring modules ("pos_terminal_privat", "nfc_privat_acquiring",
+// "nfc_mono_acquiring"): the card is paid first, its acquirer keys go into the card's payment entry
+// and the sale is then submitted. Each flow tells the cashier itself what went wrong.
+class AcquiringFlows {
+public:
+    virtual ~AcquiringFlows() = default;
+    // Whether this till can take a card payment of `module`.
+    virtual bool takes(const QString &module) const = 0;
+    // The check issued for the sale after the card payment of `module`, or nothing.
+    virtual QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) = 0;
+};
+
+// Records each hand-over and answers `answer`.
+class RecordingAcquiringFlows final : public AcquiringFlows {
+public:
+    bool takes(const QString &) const override { return true; }
+    QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override {
+        calls.append({module, sale});
+        co_return answer;
+    }
+    QList<std::pair<QString, SaleMap>> calls;
+    std::optional<Check> answer;
+};
+
+// The flows of the acquiring modules this till has, each under its module's name.
+class AcquiringModules final : public AcquiringFlows {
+public:
+    // `flow` must outlive this object.
+    void add(const QString &module, AcquiringFlows &flow) { m_flows.insert(module, &flow); }
+    bool takes(const QString &module) const override { return m_flows.contains(module); }
+    QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override {
+        AcquiringFlows *flow = m_flows.value(module);
+        if (!flow)
+            co_return std::nullopt;
+        co_return co_await flow->pay(std::move(module), std::move(sale));
+    }
+
+private:
+    QHash<QString, AcquiringFlows *> m_flows;
+};
+
+// The receipt of an issued check on the shop's receipt printer.
+class ReceiptPrinting {
+public:
+    virtual ~ReceiptPrinting() = default;
+    // Prints the receipt of the check; ends when the printer has taken the last operation.
+    virtual QCoro::Task<> printReceipt(Check check) = 0;
+};
+
+class RecordingReceiptPrinting final : public ReceiptPrinting {
+public:
+    QCoro::Task<> printReceipt(Check check) override {
+        printed.append(std::move(check));
+        co_return;
+    }
+    QList<Check> printed;
+};
+
+} // namespace tovira

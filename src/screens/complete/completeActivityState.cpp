@@ -1,0 +1,74 @@
+#include "completeActivityState.h"
+
+#include "config.h"
+#include "numberText.h"
+#include "outsideLinks.h"
+#include "preferences.h"
+#include "saleInProgress.h"
+#include "saleSeams.h"
+#include "settings.h"
+
+#include <QImage>
+#include <QPointer>
+
+namespace tovira {
+
+QString pngDataUrl(const QString &base64) {
+    if (base64.isEmpty())
+        return QString();
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1());
+    QImage picture;
+    if (!decoded || !picture.loadFromData(*decoded, "PNG"))
+        return QString();
+    return QStringLiteral("data:image/png;base64,") + base64;
+}
+
+CompleteActivityState::CompleteActivityState(AppContext &context, const CompleteArgs &args, QObject *parent)
+    : ScreenState(context, parent)
+    , m_args(args)
+    , m_qrSource(pngDataUrl(args.check.local_link_qr_base64)) {}
+
+QString CompleteActivityState::paidText() const {
+    return QStringLiteral("Сплачено\n") + m_args.sale.value(QStringLiteral("total")) + u' ' +
+           SaleInProgress::currencyLabel;
+}
+
+QString CompleteActivityState::changeText() const {
+    const QString change = m_args.sale.value(QStringLiteral("change"));
+    const std::optional<qint64> cents = num::cents(change);
+    return cents && *cents > 0 ? QStringLiteral("Решта\n ") + change : QString();
+}
+
+bool CompleteActivityState::canPrint() const {
+    const Preferences *prefs = context().config.prefs();
+    return !context().settings.printer.isEmpty() || (prefs && prefs->getBool(prefKeys::printBinded));
+}
+
+void CompleteActivityState::viewCheck() {
+    if (!m_args.check.local_link.isEmpty())
+        launchURL(context().urlLauncher, m_args.check.local_link);
+}
+
+void CompleteActivityState::printReceipt() {
+    if (canPrint() && context().receipt && !m_printing)
+        print();
+}
+
+QCoro::Task<> CompleteActivityState::print() {
+    const QPointer<CompleteActivityState> self(this);
+    m_printing = true;
+    emit changed();
+    co_await context().receipt->printReceipt(m_args.check);
+    if (!self)
+        co_return;
+    m_printing = false;
+    emit changed();
+}
+
+void CompleteActivityState::newCheck() {
+    // Already cleared when the check was issued; cleared again in case anything came in since.
+    context().config.clearCart();
+    openScreen<ScreenId::DashBoard>(context().navigator, DashBoardArgs{.reload = false});
+}
+
+} // namespace tovira

@@ -1,0 +1,112 @@
+#pragma once
+#include "orderedMap.h"
+#include "saleMap.h"
+#include "saleSubmission.h"
+#include "screenArgs.h"
+#include "screenState.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace tovira {
+
+// The payment screen: the sale's total split over the payment types, the change of the cash type,
+// and the submission of the sale. Every amount is counted in whole cents, so that "Сплатити" shows
+// exactly when the payments come to the total. The key "1" is the cash type, the only one that can
+// be overpaid.
+class PaymentActivityState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screen states are made by the navigator")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool isRefund READ isRefund CONSTANT)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(bool canPay READ canPay NOTIFY changed)
+    Q_PROPERTY(QString payText READ payText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+public:
+    PaymentActivityState(AppContext &context, const PaymentArgs &args, QObject *parent = nullptr);
+
+    QString title() const;
+    bool isRefund() const { return m_refund; }
+    // One card per payment type in the cache's order: key, label, selected (bool).
+    QVariantList cards() const;
+    // One row per type with an entry in selectedPayTypes: key, label, amount ("0.00" when none),
+    // change ("Решта \n180.00" for the cash type while there is change, else "").
+    QVariantList rows() const;
+    bool isEmpty() const { return m_selectedCount == 0; }
+    // Whether the payments come to the total to the cent (or a refreshed lookup is due).
+    bool canPay() const;
+    QString payText() const;
+    bool loading() const { return m_loading; }
+
+    const OrderedMap<QString, bool> &selectedPayTypes() const { return m_selectedPayTypes; }
+    const OrderedMap<QString, QString> &payAmounts() const { return m_payAmounts; }
+    int selectedCount() const { return m_selectedCount; }
+    qint64 totalCents() const { return m_totalCents; }
+    qint64 paidSum() const { return m_paidSum; }
+    qint64 payLefts() const { return m_payLefts; }
+    qint64 changeSum() const { return m_changeSum; }
+    qint64 toPaySum() const { return m_toPaySum; }
+    const std::optional<QString> &editingPayType() const { return m_editingPayType; }
+    const QString &saleModule() const { return m_saleModule; }
+    const SaleMap &sale() const { return m_sale; }
+    // The journal entry of a sale whose outcome is not known yet; "" when none.
+    const QString &pendingEntry() const { return m_pendingEntry; }
+
+    // Tap on a card: the type takes part, proposed with what is left to pay.
+    Q_INVOKABLE void selectPayType(const QString &key);
+    // The red clear button of a row.
+    Q_INVOKABLE void removePayType(const QString &key);
+    // Tap on a row: its amount on the keypad.
+    Q_INVOKABLE void editPaymentSum(const QString &key);
+    // Stores a typed amount for the type on the keypad and counts again.
+    void applyTypedAmount(const QString &amount);
+    // The settings button of the empty body: the web cabinet's payment types.
+    Q_INVOKABLE void openPayTypeSettings();
+    // The pay button: submits the sale, or looks the last one up when its outcome is not known.
+    Q_INVOKABLE void pay();
+    // The same, for tests: ends when the submission has.
+    QCoro::Task<> submit();
+
+    // Counts the sums again from the selection and the amounts, and redraws.
+    void recountOnChanged();
+    // Sets every key the submission adds to the sale map (payments, user, refund fields) and the
+    // sale's acquiring module.
+    void buildSale();
+
+private:
+    void countSums();
+    QCoro::Task<> send();
+    QCoro::Task<> sendToBackOffice();
+    QCoro::Task<> lookUpPending();
+    QCoro::Task<> payByCard();
+    void handleSubmission(const SaleSubmission &result);
+    void complete(const Check &check);
+    QString paymentsJson() const;
+    qint64 amountOf(const QString &key) const;
+    bool isSelected(const QString &key) const;
+    void setLoading(bool loading);
+
+    SaleMap m_sale;
+    bool m_refund = false;
+    bool m_loading = false;
+    OrderedMap<QString, bool> m_selectedPayTypes;
+    OrderedMap<QString, QString> m_payAmounts;
+    int m_selectedCount = 0;
+    qint64 m_totalCents = 0;
+    qint64 m_paidSum = 0;
+    qint64 m_payLefts = 0;
+    qint64 m_changeSum = 0;
+    qint64 m_toPaySum = 0;
+    std::optional<QString> m_editingPayType;
+    QString m_saleModule;
+    QString m_pendingEntry;
+};
+
+} // namespace tovira

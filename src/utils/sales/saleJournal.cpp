@@ -1,0 +1,238 @@
+#include "saleJournal.h"
+
+#include "numberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+
+namespace tovira {
+
+Q_LOGGING_CATEGORY(lcJournal, "tovira.journal")
+
+namespace {
+
+const QString suffix = QStringLiteral(".json");
+
+QString stateText(JournalEntry::State state) {
+    switch (state) {
+    case JournalEntry::State::Issued:
+        return QStringLiteral("issued");
+    case JournalEntry::State::Refused:
+        return QStringLiteral("refused");
+    case JournalEntry::State::Sending:
+        break;
+    }
+    return QStringLiteral("sending");
+}
+
+std::optional<JournalEntry::State> stateOf(const QString &text) {
+    for (const auto state :
+         {JournalEntry::State::Sending, JournalEntry::State::Issued, JournalEntry::State::Refused})
+        if (stateText(state) == text)
+            return state;
+    return std::nullopt;
+}
+
+QString timeText(const QDateTime &moment) {
+    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QDateTime timeOf(const QJsonValue &value) {
+    // Written with its "Z", so it reads back as UTC.
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+}
+
+// A pay_code as the sale map writes it (digits) or as a check carries it (a number).
+std::optional<qint64> payCodeOf(const QJsonValue &value) {
+    if (value.isDouble())
+        return qint64(value.toDouble());
+    bool ok = false;
+    const qint64 code = value.toString().toLongLong(&ok);
+    return ok ? std::optional<qint64>(code) : std::nullopt;
+}
+
+QJsonObject toObject(const JournalEntry &entry) {
+    QJsonArray payments;
+    for (const auto &[code, cents] : entry.payments)
+        payments.append(QJsonArray{QString::number(code), num::centsText(cents)});
+    QJsonArray sale;
+    for (const auto &[key, value] : entry.sale)
+        sale.append(QJsonArray{key, value});
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("state"), stateText(entry.state)},
+        {QStringLiteral("sentAt"), timeText(entry.sentAt)},
+        {QStringLiteral("isRefund"), entry.isRefund},
+        {QStringLiteral("sum"), num::centsText(entry.sumCents)},
+        {QStringLiteral("payments"), payments},
+        {QStringLiteral("guid"), entry.guid},
+        {QStringLiteral("fiscalNumber"), entry.fiscalNumber},
+        {QStringLiteral("reason"), entry.reason},
+        {QStringLiteral("settledAt"), timeText(entry.settledAt)},
+        {QStringLiteral("sale"), sale},
+    };
+}
+
+std::optional<JournalEntry> fromObject(const QJsonObject &object) {
+    JournalEntry entry;
+    const auto state = stateOf(object.value(QStringLiteral("state")).toString());
+    const auto sum = num::cents(object.value(QStringLiteral("sum")).toString());
+    entry.id = object.value(QStringLiteral("id")).toString();
+    if (!state || !sum || entry.id.isEmpty())
+        return std::nullopt;
+    entry.state = *state;
+    entry.sumCents = *sum;
+    entry.sentAt = timeOf(object.value(QStringLiteral("sentAt")));
+    entry.settledAt = timeOf(object.value(QStringLiteral("settledAt")));
+    entry.isRefund = object.value(QStringLiteral("isRefund")).toBool();
+    entry.guid = object.value(QStringLiteral("guid")).toString();
+    entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
+    entry.reason = object.value(QStringLiteral("reason")).toString();
+    for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
+        const auto code = payCodeOf(pair[0]);
+        const auto cents = num::cents(pair[1].toString());
+        if (!code || !cents)
+            return std::nullopt;
+        entry.payments.append({*code, *cents});
+    }
+    for (const QJsonValue pair : object.value(QStringLiteral("sale")).toArray())
+        entry.sale.insert(pair[0].toString(), pair[1].toString());
+    return entry;
+}
+
+std::optional<JournalEntry> readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isObject() ? fromObject(document.object()) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson) {
+    QList<std::pair<qint64, qint64>> payments;
+    if (paymentsJson.trimmed().isEmpty())
+        return payments;
+    const QJsonDocument document = QJsonDocument::fromJson(paymentsJson.toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    for (const QJsonValue payment : document.array()) {
+        const auto code = payCodeOf(payment[QStringLiteral("pay_code")]);
+        const auto cents = num::cents(payment[QStringLiteral("value")].toString());
+        if (!code || !cents)
+            return std::nullopt;
+        payments.append({*code, *cents});
+    }
+    return payments;
+}
+
+SaleJournal::SaleJournal(QString folder)
+    : m_folder(std::move(folder)) {}
+
+QString SaleJournal::pathOf(const QString &id) const {
+    return QDir(m_folder).filePath(id + suffix);
+}
+
+bool SaleJournal::write(const JournalEntry &entry) const {
+    if (!QDir().mkpath(m_folder))
+        return false;
+    // QSaveFile writes beside the file, flushes it to disk and renames it over the old one.
+    QSaveFile file(pathOf(entry.id));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(toObject(entry)).toJson(QJsonDocument::Compact));
+    const bool written = file.commit();
+    if (!written)
+        qCWarning(lcJournal).noquote() << "sale journal: cannot write" << entry.id << file.errorString();
+    return written;
+}
+
+std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateTime &now) {
+    const auto payments = paymentCents(sale.value(QStringLiteral("payments")));
+    if (!payments)
+        return std::nullopt;
+    JournalEntry entry;
+    entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.sentAt = now.toUTC();
+    entry.isRefund = sale.value(QStringLiteral("is_refund")) == u"true";
+    entry.payments = *payments;
+    for (const auto &[code, cents] : *payments)
+        entry.sumCents += cents;
+    entry.sale = sale;
+    if (!write(entry))
+        return std::nullopt;
+    return entry;
+}
+
+bool SaleJournal::markIssued(const QString &id, const QString &guid, const QString &fiscalNumber,
+                             const QDateTime &now) {
+    std::optional<JournalEntry> found = entry(id);
+    if (!found)
+        return false;
+    found->state = JournalEntry::State::Issued;
+    found->guid = guid;
+    found->fiscalNumber = fiscalNumber;
+    found->settledAt = now.toUTC();
+    return write(*found);
+}
+
+bool SaleJournal::markRefused(const QString &id, const QString &reason, const QDateTime &now) {
+    std::optional<JournalEntry> found = entry(id);
+    if (!found)
+        return false;
+    found->state = JournalEntry::State::Refused;
+    found->reason = reason;
+    found->settledAt = now.toUTC();
+    return write(*found);
+}
+
+std::optional<JournalEntry> SaleJournal::entry(const QString &id) const {
+    return readFile(pathOf(id));
+}
+
+QList<JournalEntry> SaleJournal::entries() const {
+    QList<JournalEntry> list;
+    const QDir dir(m_folder);
+    for (const QString &name : dir.entryList({u'*' + suffix}, QDir::Files)) {
+        std::optional<JournalEntry> read = readFile(dir.filePath(name));
+        if (read)
+            list.append(std::move(*read));
+        else
+            qCWarning(lcJournal).noquote() << "sale journal: unreadable entry left in place:" << name;
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const JournalEntry &a, const JournalEntry &b) { return a.sentAt < b.sentAt; });
+    return list;
+}
+
+QList<JournalEntry> SaleJournal::unresolved() const {
+    QList<JournalEntry> list = entries();
+    list.removeIf([](const JournalEntry &entry) { return entry.state != JournalEntry::State::Sending; });
+    return list;
+}
+
+QStringList SaleJournal::issuedGuids() const {
+    QStringList guids;
+    for (const JournalEntry &entry : entries())
+        if (entry.state == JournalEntry::State::Issued && !entry.guid.isEmpty())
+            guids.append(entry.guid);
+    return guids;
+}
+
+void SaleJournal::dropSettled(const QDateTime &now, qint64 keepSeconds) {
+    for (const JournalEntry &entry : entries()) {
+        const bool settled = entry.state != JournalEntry::State::Sending;
+        if (settled && entry.settledAt.isValid() && entry.settledAt.secsTo(now) > keepSeconds)
+            QFile::remove(pathOf(entry.id));
+    }
+}
+
+} // namespace tovira

@@ -1,0 +1,80 @@
+#pragma once
+#include "check.h"
+#include "orderedMap.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace tovira {
+
+using SaleMap = OrderedMap<QString, QString>;
+
+// One sale on its way to the back office, as the journal keeps it.
+struct JournalEntry {
+    enum class State {
+        Sending, // written before the request left; the outcome is not known yet
+        Issued,  // the back office issued its check
+        Refused, // the back office said no, or it never issued it: nothing was fiscalised
+    };
+
+    QString id;
+    State state = State::Sending;
+    QDateTime sentAt; // UTC, just before the request left
+    bool isRefund = false;
+    qint64 sumCents = 0; // what the payments come to
+    // (pay_code, value in cents) of every payment, in the order sent.
+    QList<std::pair<qint64, qint64>> payments;
+    SaleMap sale; // the map as sent
+    QString guid; // Issued: the check's
+    QString fiscalNumber;
+    QString reason;      // Refused: why
+    QDateTime settledAt; // UTC, when it became Issued or Refused
+
+    bool operator==(const JournalEntry &) const = default;
+};
+
+// The till's record of the sales it sent: one small file per sale in its own folder, written before
+// the request leaves and again when the outcome is known, so that a sale whose answer was lost (the
+// program stopped, the connection broke) is looked up rather than sent twice or forgotten. Every
+// write goes to a temporary file that is flushed to disk and renamed over the old one.
+class SaleJournal {
+public:
+    explicit SaleJournal(QString folder);
+
+    const QString &folder() const { return m_folder; }
+
+    // A new "sending" entry for the sale map about to be sent; nothing when it cannot be written,
+    // and then the sale must not be sent.
+    std::optional<JournalEntry> begin(const SaleMap &sale,
+                                      const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+    bool markIssued(const QString &id, const QString &guid, const QString &fiscalNumber,
+                    const QDateTime &now = QDateTime::currentDateTimeUtc());
+    bool markRefused(const QString &id, const QString &reason,
+                     const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+    std::optional<JournalEntry> entry(const QString &id) const;
+    // Every readable entry, oldest first; unreadable files are left where they are and named on the console.
+    QList<JournalEntry> entries() const;
+    // The entries whose outcome is still not known.
+    QList<JournalEntry> unresolved() const;
+    // The checks the journal already knows as issued: a lookup never takes one of them for another sale.
+    QStringList issuedGuids() const;
+
+    // Drops the issued and refused entries settled more than `keepSeconds` ago; "sending" ones stay.
+    void dropSettled(const QDateTime &now = QDateTime::currentDateTimeUtc(), qint64 keepSeconds = 2 * 86400);
+
+private:
+    bool write(const JournalEntry &entry) const;
+    QString pathOf(const QString &id) const;
+
+    QString m_folder;
+};
+
+// The payments of a sale map's "payments" text as (pay_code, value in cents); nothing when unreadable.
+std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson);
+
+} // namespace tovira

@@ -1,0 +1,55 @@
+#pragma once
+#include "check.h"
+#include "sale.h"
+#include "saleJournal.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+namespace tovira {
+
+class ToviraAPI;
+
+// How a sale sent to "rro/sale" ended.
+struct SaleSubmission {
+    enum class Outcome {
+        Issued,  // the check came back
+        Refused, // the back office said no, or the sale never left: nothing was fiscalised
+        Unknown, // the request left but its answer did not come back: the check may have been issued
+    };
+    Outcome outcome = Outcome::Unknown;
+    std::optional<Check> check; // Issued
+    QString reason;             // Refused: the back office's own words (or why it was not sent); Unknown: why
+    QString entryId;            // the journal entry of the sale ("" when it was never written)
+};
+
+// Sends the sale through the journal: the entry is written ("sending") before the request leaves and
+// marked "issued" or "refused" when the answer says so; an answer that is lost leaves it "sending"
+// for resolveSale. A sale that cannot be read as a check, or whose entry cannot be written, is not sent.
+QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, SaleMap &sale);
+
+// What the day's checks said about a sale whose outcome was not known.
+struct SaleResolution {
+    enum class Outcome {
+        Found,    // issued: the entry is now "issued"
+        NotFound, // never issued: the entry is now "refused" and the sale may be sent again
+        Failed,   // the checks could not be read: the entry stays "sending"
+    };
+    Outcome outcome = Outcome::Failed;
+    std::optional<Check>
+        check;      // Found: the full check, or one with what the list told when it cannot be read
+    QString reason; // Failed: why
+};
+
+// Looks the sale of a "sending" entry up among the checks of yesterday and today.
+QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry);
+
+// The check of `checks` that is this entry's sale: issued no earlier than `toleranceSeconds` before
+// the sale was sent (the clocks of the till and the office may differ), of the same kind (sale or
+// refund), for the same sum and the same payments, and not already known as another sale's
+// (`knownGuids`). The earliest such check when several match.
+std::optional<Sale> findIssued(const JournalEntry &entry, const QList<Sale> &checks,
+                               const QStringList &knownGuids, qint64 toleranceSeconds = 60);
+
+} // namespace tovira

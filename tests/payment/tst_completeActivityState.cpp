@@ -1,0 +1,134 @@
+#include "appFixture.h"
+#include "completeActivityState.h"
+#include "saleSeams.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+using namespace tovira;
+
+namespace {
+
+QString pngBase64() {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+CompleteArgs argsWith(const QString &change, const QString &qr, const QString &link) {
+    SaleMap sale{{"total", "320.00"}};
+    if (!change.isNull())
+        sale.insert("change", change);
+    Check check;
+    check.guid = "g-1";
+    check.local_link_qr_base64 = qr;
+    check.local_link = link;
+    return {sale, check};
+}
+
+} // namespace
+
+class TestCompleteActivityState : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        app = std::make_unique<AppFixture>();
+        app->context.receipt = &printing;
+        printing.printed.clear();
+    }
+
+    void content_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("qr");
+        QTest::addColumn<QString>("changeText");
+        QTest::addColumn<bool>("hasPicture");
+
+        QTest::newRow("cash with change") << "180.00" << pngBase64() << "Решта\n 180.00" << true;
+        QTest::newRow("no change key") << QString() << pngBase64() << "" << true;
+        QTest::newRow("change of nothing") << "0.00"
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("change not a number") << "abc"
+                                             << ""
+                                             << "" << false;
+        QTest::newRow("QR that is no picture") << ""
+                                               << "bm90IGEgcGljdHVyZQ=="
+                                               << "" << false;
+    }
+
+    void content() {
+        QFETCH(QString, change);
+        QFETCH(QString, qr);
+        CompleteActivityState state(app->context, argsWith(change, qr, ""));
+
+        QCOMPARE(state.paidText(), "Сплачено\n320.00 грн");
+        QTEST(state.changeText(), "changeText");
+        QTEST(!state.qrSource().isEmpty(), "hasPicture");
+        if (!state.qrSource().isEmpty())
+            QVERIFY(state.qrSource().startsWith("data:image/png;base64,"));
+    }
+
+    void viewCheckOpensItsPageOnlyWhenThereIsOne() {
+        CompleteActivityState none(app->context, argsWith({}, {}, ""));
+        none.viewCheck();
+        QVERIFY(app->urlLauncher.launched.isEmpty());
+
+        CompleteActivityState linked(app->context, argsWith({}, {}, "http://127.0.0.1:8765/checks/g-1"));
+        linked.viewCheck();
+        QCOMPARE(app->urlLauncher.launched, QList<QUrl>{QUrl("http://127.0.0.1:8765/checks/g-1")});
+    }
+
+    void printOnlyWhenAPrinterIsSetUp_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("binded");
+        QTest::addColumn<bool>("canPrint");
+        QTest::newRow("nothing set up") << ""
+                                        << "" << false;
+        QTest::newRow("the build's printer") << "tcp://127.0.0.1:9100"
+                                             << "" << true;
+        QTest::newRow("the device's printer") << ""
+                                              << "true" << true;
+        QTest::newRow("binding said false") << ""
+                                            << "false" << false;
+    }
+
+    void printOnlyWhenAPrinterIsSetUp() {
+        QFETCH(QString, printer);
+        QFETCH(QString, binded);
+        app->settings.printer = printer;
+        app->config.setPrefs(&app->preferences);
+        if (!binded.isEmpty())
+            app->preferences.setString("printBinded", binded);
+        CompleteActivityState state(app->context, argsWith({}, {}, ""));
+
+        state.printReceipt();
+
+        QTEST(state.canPrint(), "canPrint");
+        QCOMPARE(printing.printed.size(), state.canPrint() ? 1 : 0);
+        if (state.canPrint())
+            QCOMPARE(printing.printed[0].guid, "g-1");
+    }
+
+    void newCheckOpensAFreshDashboardOnAnEmptySale() {
+        app->config.sale.putLine("42", "1");
+        CompleteActivityState state(app->context, argsWith({}, {}, ""));
+
+        state.newCheck();
+
+        QVERIFY(app->config.sale.isEmpty());
+        QCOMPARE(app->navigator.steps.last().id, ScreenId::DashBoard);
+        QCOMPARE(app->navigator.steps.last().args.value<DashBoardArgs>().reload, false);
+    }
+
+private:
+    std::unique_ptr<AppFixture> app;
+    RecordingReceiptPrinting printing;
+};
+
+QTEST_GUILESS_MAIN(TestCompleteActivityState)
+#include "tst_completeActivityState.moc"

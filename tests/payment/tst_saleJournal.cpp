@@ -1,0 +1,145 @@
+#include "saleJournal.h"
+#include "saleSubmission.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovira;
+
+namespace {
+
+const QDateTime sentAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0), Qt::UTC);
+
+SaleMap saleWith(const QString &payments, const QString &refund = "false") {
+    return SaleMap{{"total", "320.00"}, {"payments", payments}, {"is_refund", refund}};
+}
+
+const QString cashAndCard =
+    R"([{"label":"Готівка","pay_code":"0","value":"70.00","provided":"100.00","remains":"30.00"},)"
+    R"({"label":"Картка","pay_code":"2","value":"250.00","provided":"","remains":""}])";
+
+// A check of the day's list, created at `minutesAfter` the sale was sent (office time is local).
+Sale listed(const QString &guid, int secondsAfter, const QString &sum, const QString &payments,
+            const QString &type = "Продажа") {
+    Sale sale;
+    sale.guid = guid;
+    sale.created = sentAt.toLocalTime().addSecs(secondsAfter).toString("yyyy-MM-dd HH:mm:ss");
+    sale.sum = sum;
+    sale.payments = payments;
+    sale.operation_type = type;
+    return sale;
+}
+
+const QString issuedPayments = R"([{"pay_code":2,"value":"250.00"},{"pay_code":0,"value":"70.00"}])";
+
+} // namespace
+
+class TestSaleJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void entryLivesThroughItsStates() {
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto entry = journal.begin(saleWith(cashAndCard), sentAt);
+        QVERIFY(entry);
+        QCOMPARE(entry->sumCents, 32000);
+        QCOMPARE(entry->payments, (QList<std::pair<qint64, qint64>>{{0, 7000}, {2, 25000}}));
+
+        // Another journal on the same folder, as after a restart, reads what was written.
+        SaleJournal restarted(folder.path());
+        QCOMPARE(restarted.unresolved(), QList<JournalEntry>{*entry});
+        QVERIFY(restarted.markIssued(entry->id, "g-1", "FN-7", sentAt.addSecs(5)));
+        QVERIFY(journal.unresolved().isEmpty());
+        QCOMPARE(journal.entry(entry->id)->fiscalNumber, "FN-7");
+        QCOMPARE(journal.issuedGuids(), QStringList{"g-1"});
+        QCOMPARE(journal.entry(entry->id)->sale, saleWith(cashAndCard));
+        // Nothing but the entries is left in the folder: every write was renamed into place.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{entry->id + ".json"});
+    }
+
+    void settledEntriesAreDroppedLaterSendingOnesNever() {
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto issued = journal.begin(saleWith("[]"), sentAt);
+        const auto refused = journal.begin(saleWith("[]"), sentAt);
+        const auto recent = journal.begin(saleWith("[]"), sentAt);
+        const auto sending = journal.begin(saleWith("[]"), sentAt);
+        journal.markIssued(issued->id, "g-1", "", sentAt);
+        journal.markRefused(refused->id, "ні", sentAt);
+        journal.markIssued(recent->id, "g-2", "", sentAt.addDays(3));
+
+        journal.dropSettled(sentAt.addDays(3), 86400);
+
+        QStringList left;
+        for (const JournalEntry &entry : journal.entries())
+            left.append(entry.id);
+        left.sort();
+        QStringList expected{recent->id, sending->id};
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    void unreadableEntryIsLeftAlone() {
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        QFile broken(QDir(folder.path()).filePath("broken.json"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"state\":");
+        broken.close();
+        QVERIFY(journal.begin(saleWith("[]"), sentAt));
+
+        QCOMPARE(journal.entries().size(), 1);
+        QVERIFY(QFile::exists(broken.fileName()));
+    }
+
+    void unreadablePaymentsAreNotJournaled() {
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        QVERIFY(!journal.begin(saleWith("{oops"), sentAt));
+        QVERIFY(journal.entries().isEmpty());
+    }
+
+    void findIssued_data() {
+        QTest::addColumn<QList<Sale>>("checks");
+        QTest::addColumn<bool>("refund");
+        QTest::addColumn<QString>("found");
+
+        const Sale match = listed("g-match", 2, "320.00", issuedPayments);
+        QTest::newRow("same sum and payments, after sending") << QList<Sale>{match} << false << "g-match";
+        QTest::newRow("issued well before it was sent")
+            << QList<Sale>{listed("g-old", -600, "320.00", issuedPayments)} << false << "";
+        QTest::newRow("within the clocks' tolerance")
+            << QList<Sale>{listed("g-skew", -30, "320.00", issuedPayments)} << false << "g-skew";
+        QTest::newRow("other sum") << QList<Sale>{listed("g-sum", 2, "320.01", issuedPayments)} << false
+                                   << "";
+        QTest::newRow("other payments")
+            << QList<Sale>{listed("g-pay", 2, "320.00", R"([{"pay_code":0,"value":"320.00"}])")} << false
+            << "";
+        QTest::newRow("a refund is not the sale")
+            << QList<Sale>{listed("g-ref", 2, "320.00", issuedPayments, "Возврат")} << false << "";
+        QTest::newRow("already another sale's")
+            << QList<Sale>{listed("g-known", 2, "320.00", issuedPayments)} << false << "";
+        QTest::newRow("the earliest of two")
+            << QList<Sale>{listed("g-later", 9, "320.00", issuedPayments), match} << false << "g-match";
+        QTest::newRow("a refund found as one")
+            << QList<Sale>{listed("g-ref", 2, "320.00", issuedPayments, "Возврат")} << true << "g-ref";
+    }
+
+    void findIssued() {
+        QFETCH(QList<Sale>, checks);
+        QFETCH(bool, refund);
+        QFETCH(QString, found);
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto entry = journal.begin(saleWith(cashAndCard, refund ? "true" : "false"), sentAt);
+
+        const std::optional<Sale> issued = tovira::findIssued(*entry, checks, {"g-known"});
+
+        QCOMPARE(issued ? issued->guid : QString(), found);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaleJournal)
+#include "tst_saleJournal.moc"
