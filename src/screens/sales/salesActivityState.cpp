@@ -82,7 +82,9 @@ void SalesActivityState::openSale(int index) {
 }
 
 QCoro::Task<> SalesActivityState::showSale(Sale sale) {
-    co_await openScreen<ScreenId::Sale>(context().navigator, SaleArgs{std::move(sale)});
+    // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice.
+    SaleArgs args{std::move(sale)};
+    co_await openScreen<ScreenId::Sale>(context().navigator, std::move(args));
 }
 
 } // namespace tovira
