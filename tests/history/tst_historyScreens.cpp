@@ -5,6 +5,7 @@
 #include "refundStart.h"
 #include "saleActivityState.h"
 #include "saleRowTexts.h"
+#include "saleSeams.h"
 #include "salesActivityState.h"
 
 #include <QTest>
@@ -94,6 +95,8 @@ private slots:
     void refundGathersLinesAtSoldPrices();
     void refundQuantityOnlyGoesDown();
     void refundPaysBackWhatWasPaid();
+    void printsTheLoadedCheck_data();
+    void printsTheLoadedCheck();
 };
 
 void HistoryScreensTest::groupsUnderDateHeadings_data() {
@@ -360,6 +363,45 @@ void HistoryScreensTest::refundPaysBackWhatWasPaid() {
     QCOMPARE(refunded->sum, sold->sum);
     QVERIFY(!desk.sellCart({cash(desk.cartTotal())}));
     QVERIFY(desk.till.api.err().startsWith("api: "));
+}
+
+void HistoryScreensTest::printsTheLoadedCheck_data() {
+    QTest::addColumn<bool>("printer");
+    QTest::addColumn<bool>("checkComes");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("printer, check loaded") << true << true << true;
+    QTest::newRow("no printer") << false << true << false;
+    QTest::newRow("printer, check did not come") << true << false << false;
+}
+
+void HistoryScreensTest::printsTheLoadedCheck() {
+    QFETCH(bool, printer);
+    QFETCH(bool, checkComes);
+    QFETCH(bool, printed);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    desk.till.config.sale.putLine(desk.code(rice), "2");
+    const std::optional<Check> sold = desk.sellCart({cash("135.00")});
+    QVERIFY(sold);
+    std::optional<Sale> sale = listed(desk, sold->guid);
+    QVERIFY(sale);
+    if (!checkComes)
+        sale->guid = QStringLiteral("no-such-check");
+    RecordingReceiptPrinting receipts;
+    if (printer)
+        desk.till.context.receipt = &receipts;
+    auto view = openedCheck(desk, *sale);
+    QVERIFY(view);
+    QCOMPARE(view->canPrint(), printed);
+    view->printReceipt();
+    QCOMPARE(receipts.printed.size(), printed ? 1 : 0);
+    if (printed) {
+        // The check as the back office keeps it, its lines and fiscal number included.
+        QCOMPARE(receipts.printed[0].guid, sold->guid);
+        QCOMPARE(receipts.printed[0].ordertaxnum, sold->ordertaxnum);
+        QCOMPARE(receipts.printed[0].sales.size(), 1);
+        QVERIFY(!view->printing());
+    }
 }
 
 QTEST_MAIN(HistoryScreensTest)

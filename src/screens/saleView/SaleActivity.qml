@@ -144,6 +144,14 @@ ScreenPage {
             onClicked: page.state.openCheckPage()
         }
         RaisedButton {
+            objectName: "printButton"
+            Layout.fillWidth: true
+            visible: page.state.canPrint
+            enabled: !page.state.printing
+            text: "Друк"
+            onClicked: page.state.printReceipt()
+        }
+        RaisedButton {
             objectName: "refundButton"
             Layout.fillWidth: true
             visible: page.state.canRefund

@@ -9,6 +9,7 @@
 #include "outsideLinks.h"
 #include "refundStart.h"
 #include "saleRowTexts.h"
+#include "saleSeams.h"
 #include "salesOperations.h"
 #include "settings.h"
 #include "standardDialogs.h"
@@ -77,6 +78,10 @@ QString SaleActivityState::totalText() const {
 
 bool SaleActivityState::canRefund() const {
     return m_sale.operation_type == u"Продажа";
+}
+
+bool SaleActivityState::canPrint() const {
+    return context().receipt && !m_check.sales.isEmpty();
 }
 
 QUrl SaleActivityState::messageUrl() const {
@@ -178,6 +183,22 @@ void SaleActivityState::refund() {
                         QStringLiteral("Цих товарів уже немає в каталозі: ") +
                             refund.leftOut.join(QStringLiteral(", ")));
     showCart();
+}
+
+void SaleActivityState::printReceipt() {
+    if (canPrint() && !m_printing)
+        print();
+}
+
+QCoro::Task<> SaleActivityState::print() {
+    const QPointer<SaleActivityState> self(this);
+    m_printing = true;
+    emit changed();
+    co_await context().receipt->printReceipt(m_check);
+    if (!self)
+        co_return;
+    m_printing = false;
+    emit changed();
 }
 
 QCoro::Task<> SaleActivityState::showCart() {

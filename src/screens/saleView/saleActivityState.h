@@ -32,6 +32,8 @@ class SaleActivityState : public ScreenState {
     Q_PROPERTY(bool hasPhone READ hasPhone CONSTANT)
     Q_PROPERTY(bool hasCheckPage READ hasCheckPage NOTIFY changed)
     Q_PROPERTY(bool canRefund READ canRefund CONSTANT)
+    Q_PROPERTY(bool canPrint READ canPrint NOTIFY changed)
+    Q_PROPERTY(bool printing READ printing NOTIFY changed)
 
 public:
     static inline const QString emptyTitle = QStringLiteral("Чек пустий");
@@ -52,6 +54,9 @@ public:
     bool hasPhone() const { return !m_sale.phone.isEmpty(); }
     bool hasCheckPage() const { return !m_check.local_link.isEmpty(); }
     bool canRefund() const;
+    // A receipt printer is set up and the check has come with its lines.
+    bool canPrint() const;
+    bool printing() const { return m_printing; }
     const Check &check() const { return m_check; }
     // The messenger's chat with the customer, the check's page as the text.
     QUrl messageUrl() const;
@@ -64,18 +69,22 @@ public:
     Q_INVOKABLE void showComment();
     // "Повернення": the cart becomes a refund of this check and opens.
     Q_INVOKABLE void refund();
+    // "Друк": the loaded check's receipt again, for a receipt the customer lost.
+    Q_INVOKABLE void printReceipt();
 
     QCoro::Task<> getSaleProductsApi();
 
 private:
     void readPayments();
     QCoro::Task<> showCart();
+    QCoro::Task<> print();
     void setLoading(bool loading);
 
     Sale m_sale;
     Check m_check;
     QList<Payment> m_payments;
     bool m_loading = true;
+    bool m_printing = false;
 };
 
 // A goods line's amount: quantity x price with two decimals; "" for a price "null" or either not a
