@@ -23,6 +23,8 @@ struct TillPaymentLine {
 
 class HistoryDesk : public DashboardFixture {
 public:
+    using DashboardFixture::DashboardFixture;
+
     // Signed in with the user and the catalogue loaded.
     bool ready() {
         return signIn() && QCoro::waitFor(loadUser(till.api, till.config)) &&

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,6 +28,8 @@ ScreenPage {
                 page.state.refresh();
         }
 
+        // Not a bound component file: the rows' components are made by the Loader of each
+        // delegate, outside the context they were declared in.
         delegate: Loader {
             id: rowLoader
 
