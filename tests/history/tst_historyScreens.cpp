@@ -246,16 +246,21 @@ void HistoryScreensTest::messageLinkKeepsItsTexts() {
 
 void HistoryScreensTest::refundRrn_data() {
     QTest::addColumn<QList<TillPaymentLine>>("payments");
+    QTest::addColumn<bool>("fiscal");
     QTest::addColumn<QString>("rrn");
-    QTest::newRow("cash and card") << QList<TillPaymentLine>{cash("35.00"), card("100.00", "RRN-1")}
+    QTest::newRow("cash and card") << QList<TillPaymentLine>{cash("35.00"), card("100.00", "RRN-1")} << true
                                    << QStringLiteral("RRN-1");
     QTest::newRow("two cards: the second")
-        << QList<TillPaymentLine>{card("35.00", "RRN-1"), card("100.00", "RRN-2")} << QStringLiteral("RRN-2");
-    QTest::newRow("cash only") << QList<TillPaymentLine>{cash("135.00")} << QString();
+        << QList<TillPaymentLine>{card("35.00", "RRN-1"), card("100.00", "RRN-2")} << true
+        << QStringLiteral("RRN-2");
+    QTest::newRow("cash only") << QList<TillPaymentLine>{cash("135.00")} << true << QString();
+    QTest::newRow("listed without a fiscal number")
+        << QList<TillPaymentLine>{cash("35.00"), card("100.00", "RRN-1")} << false << QStringLiteral("RRN-1");
 }
 
 void HistoryScreensTest::refundRrn() {
     QFETCH(QList<TillPaymentLine>, payments);
+    QFETCH(bool, fiscal);
     QFETCH(QString, rrn);
     HistoryDesk desk;
     QVERIFY(desk.ready());
@@ -267,10 +272,14 @@ void HistoryScreensTest::refundRrn() {
     // Whatever the cart held before, customer included, goes.
     config.sale.putLine(desk.code(coffee), "1");
     config.sale.applyCustomer(Customer{});
-    const std::optional<Sale> sale = listed(desk, sold->guid);
+    std::optional<Sale> sale = listed(desk, sold->guid);
     QVERIFY(sale);
+    if (!fiscal)
+        sale->ordertaxnum.clear();
     auto view = openedCheck(desk, *sale);
     QVERIFY(view);
+    QCOMPARE(view->fiscalText().startsWith(u"Не фіскальний"), !fiscal);
+    QVERIFY(view->canRefund());
     view->refund();
     QVERIFY(config.sale.isRefund());
     QCOMPARE(config.sale.refundFromRnn(), rrn);

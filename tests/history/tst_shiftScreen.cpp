@@ -37,6 +37,8 @@ private slots:
     void shownFigures();
     void shiftRoad();
     void failuresKeepTheScreen();
+    void failedCloseKeepsTheShiftOpen_data();
+    void failedCloseKeepsTheShiftOpen();
 };
 
 void ShiftScreenTest::keepsAmounts_data() {
@@ -134,6 +136,40 @@ void ShiftScreenTest::failuresKeepTheScreen() {
     QCoro::waitFor(screen->run(Operation::Deposit));
     QCOMPARE(shownDialogs(unreachable.dialogs).last(), QStringLiteral("Помилка мережі|"));
     QVERIFY(!screen->loading());
+}
+
+void ShiftScreenTest::failedCloseKeepsTheShiftOpen_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("refused: the back office's reason")
+        << int(backoffice::Failure::Kind::ErrorWithMessage)
+        << ShiftActivityState::refusedTitle + QStringLiteral("|Тимчасова помилка сервера (перевірка)");
+    QTest::newRow("refused without a reason")
+        << int(backoffice::Failure::Kind::ErrorWithoutMessage) << ShiftActivityState::refusedTitle + u'|';
+    QTest::newRow("not through") << int(backoffice::Failure::Kind::HttpError)
+                                 << ShiftActivityState::failedTitle + u'|' +
+                                        ShiftActivityState::failedMessage;
+}
+
+// A close that did not happen is never shown as done: the dialog says why, the screen stays on the
+// open shift, and the back office still has it open.
+void ShiftScreenTest::failedCloseKeepsTheShiftOpen() {
+    QFETCH(int, failure);
+    QFETCH(QString, shown);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    TillFixture &till = desk.till;
+    QVERIFY(QCoro::waitFor(openShift(till.api)));
+    auto open = openedShift(till);
+    QVERIFY(open->isOpen());
+
+    desk.server.failNext(QStringLiteral("rro/close"), {backoffice::Failure::Kind(failure)});
+    QCoro::waitFor(open->run(Operation::Close));
+    QCOMPARE(shownDialogs(till.dialogs), QStringList{shown});
+    QCOMPARE(closes(till.navigator), 0);
+    QVERIFY(open->isOpen());
+    QCOMPARE(open->title(), QStringLiteral("Зміна відкрита"));
+    QVERIFY(openedShift(till)->isOpen());
 }
 
 QTEST_MAIN(ShiftScreenTest)

@@ -128,12 +128,15 @@ QCoro::Task<bool> ShiftActivityState::send(Operation operation) {
 }
 
 // A refusal shows the back office's reason; a request that did not get through asks to try again.
+// A refusal without a reason ("null" as the client words it) is still a refusal, told without one.
 void ShiftActivityState::showFailure() {
     const QString reason = context().api.err();
-    if (reason.startsWith(refusalPrefix) && reason.size() > refusalPrefix.size())
-        oneButtonDialog(context().dialogs, this, refusedTitle, reason.mid(refusalPrefix.size()));
-    else
+    if (!reason.startsWith(refusalPrefix)) {
         oneButtonDialog(context().dialogs, this, failedTitle, failedMessage);
+        return;
+    }
+    const QString told = reason.mid(refusalPrefix.size());
+    oneButtonDialog(context().dialogs, this, refusedTitle, told == u"null" ? QString() : told);
 }
 
 } // namespace tovira
