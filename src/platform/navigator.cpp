@@ -24,6 +24,12 @@ QString screenName(ScreenId id) {
         return QStringLiteral("CustomersActivity");
     case ScreenId::Complete:
         return QStringLiteral("CompleteActivity");
+    case ScreenId::Shift:
+        return QStringLiteral("ShiftActivity");
+    case ScreenId::Sales:
+        return QStringLiteral("SalesActivity");
+    case ScreenId::Sale:
+        return QStringLiteral("SaleActivity");
     case ScreenId::Count:
         break;
     }

@@ -16,6 +16,9 @@ enum class ScreenId {
     Payment,
     Customers,
     Complete,
+    Shift,
+    Sales,
+    Sale,
     Count, // not a screen: the number of them
 };
 

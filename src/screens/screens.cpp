@@ -9,6 +9,9 @@
 #include "loginState.h"
 #include "myHomePageState.h"
 #include "paymentActivityState.h"
+#include "saleActivityState.h"
+#include "salesActivityState.h"
+#include "shiftActivityState.h"
 
 namespace tovira {
 
@@ -28,6 +31,9 @@ ScreenRegistry productionScreens() {
         QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
     screens.add<ScreenId::Payment, PaymentActivityState>(QStringLiteral("payment/PaymentActivity.qml"));
     screens.add<ScreenId::Complete, CompleteActivityState>(QStringLiteral("complete/CompleteActivity.qml"));
+    screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
+    screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
+    screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));
     return screens;
 }
 

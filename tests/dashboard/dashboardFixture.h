@@ -110,7 +110,9 @@ inline void setExciseRate(Config &config, const QString &groupId, const QString 
 class DashboardFixture {
 public:
     DashboardFixture()
-        : server(backoffice::BackOfficeOptions::fromSettings(TillFixture::baseSettings()))
+        : DashboardFixture(backoffice::BackOfficeOptions::fromSettings(TillFixture::baseSettings())) {}
+    explicit DashboardFixture(backoffice::BackOfficeOptions options)
+        : server(std::move(options))
         , till(listening(server)) {}
 
     // Signs the demo cashier in, as the sign-in screen does: a key and "username" stored.

@@ -1,6 +1,7 @@
 #pragma once
 #include "appFixture.h"
 #include "screenId.h"
+#include "settings.h"
 
 #include <QList>
 #include <QSize>
@@ -8,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class QQuickItem;
 class QQuickWindow;
@@ -41,9 +43,19 @@ private:
 
 // One picture: NAME.png and NAME.txt in the tour's folder.
 struct TourEntry {
+    TourEntry(QString name, std::function<void(TourStage &)> stage, QSize size = {400, 780},
+              std::function<Settings()> settings = {})
+        : name(std::move(name))
+        , stage(std::move(stage))
+        , size(size)
+        , settings(std::move(settings)) {}
+
     QString name;
     std::function<void(TourStage &)> stage;
-    QSize size{400, 780};
+    QSize size;
+    // The settings the entry's program runs with, made before it starts (a back office of its own,
+    // say); none: every host closed.
+    std::function<Settings()> settings;
 };
 
 // A screen's entries, registered once at start-up; one file a screen under entries/:

@@ -14,7 +14,8 @@ Popup {
     y: 0
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
-    visible: running
+    // Opened once the page is in its window: a screen may start loading while it is being built.
+    visible: running && Overlay.overlay !== null
     modal: true
     dim: false
     focus: true

@@ -23,6 +23,8 @@ QtObject {
     readonly property color red: "#F44336" // removal, discounts, low stock, "Так"
     readonly property color green: "#4CAF50" // the customer; the sign-in field icons
     readonly property color blue: "#2196F3" // the toggle on percent
+    readonly property color blueGrey: "#607D8B" // history rows other than sales and refunds
+    readonly property color lightGreen: "#8BC34A" // a sale in the history
     readonly property color pink: "#E91E63" // clearing the search
     readonly property color grey: "#9E9E9E" // inactive marks, hints, the quiet sign-in button
     readonly property color quietText: "#808080" // units, unit prices, stock, crossed-out sums

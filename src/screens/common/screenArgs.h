@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "check.h"
 #include "navigator.h"
+#include "sale.h"
 #include "saleInProgress.h"
 #include "saleMap.h"
 #include "screenId.h"
@@ -82,6 +83,12 @@ struct CompleteArgs {
     bool operator==(const CompleteArgs &) const = default;
 };
 
+// The check view: the history list's record of the check.
+struct SaleArgs {
+    Sale sale;
+    bool operator==(const SaleArgs &) const = default;
+};
+
 // The table itself: one specialisation a screen. A ScreenId without one cannot be opened.
 template <ScreenId> struct ScreenTypes;
 template <> struct ScreenTypes<ScreenId::Start> {
@@ -124,6 +131,19 @@ template <> struct ScreenTypes<ScreenId::Customers> {
 
 template <> struct ScreenTypes<ScreenId::Complete> {
     using Args = CompleteArgs;
+    using Answer = NoAnswer;
+};
+
+template <> struct ScreenTypes<ScreenId::Shift> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
+template <> struct ScreenTypes<ScreenId::Sales> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
+template <> struct ScreenTypes<ScreenId::Sale> {
+    using Args = SaleArgs;
     using Answer = NoAnswer;
 };
 
@@ -175,3 +195,4 @@ Q_DECLARE_METATYPE(tovira::DiscountAnswer)
 Q_DECLARE_METATYPE(tovira::CustomersArgs)
 Q_DECLARE_METATYPE(tovira::PaymentArgs)
 Q_DECLARE_METATYPE(tovira::CompleteArgs)
+Q_DECLARE_METATYPE(tovira::SaleArgs)

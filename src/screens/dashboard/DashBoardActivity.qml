@@ -33,6 +33,24 @@ ScreenPage {
         background: Rectangle {
             color: Theme.page
         }
+
+        // Until the drawer has its own links: the shift and the day's checks.
+        Column {
+            width: parent.width
+
+            ItemDelegate {
+                objectName: "shiftLink"
+                width: parent.width
+                text: "Зміна"
+                onClicked: { drawer.close(); page.state.openShift(); }
+            }
+            ItemDelegate {
+                objectName: "salesLink"
+                width: parent.width
+                text: "Чеки"
+                onClicked: { drawer.close(); page.state.openSales(); }
+            }
+        }
     }
 
     ColumnLayout {

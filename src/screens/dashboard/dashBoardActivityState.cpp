@@ -156,6 +156,14 @@ void DashBoardActivityState::openCart() {
     showCart();
 }
 
+void DashBoardActivityState::openShift() {
+    openScreen<ScreenId::Shift>(context().navigator);
+}
+
+void DashBoardActivityState::openSales() {
+    openScreen<ScreenId::Sales>(context().navigator);
+}
+
 QCoro::Task<> DashBoardActivityState::showCart() {
     const QPointer<DashBoardActivityState> self(this);
     co_await openScreen<ScreenId::Cart>(context().navigator);

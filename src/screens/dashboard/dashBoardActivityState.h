@@ -88,6 +88,9 @@ public:
     Q_INVOKABLE void tapProduct(int row);
     // The cart button: the cart, or "Чек пустий" while there is nothing to show.
     Q_INVOKABLE void openCart();
+    // The drawer's links.
+    Q_INVOKABLE void openShift();
+    Q_INVOKABLE void openSales();
 
     // Puts one more unit of the product into the cart: a piece counts up, a weighed product gets its
     // weight on the keypad, an excise product asks for the unit's label. The cart button pulses.

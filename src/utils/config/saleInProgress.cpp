@@ -50,6 +50,8 @@ double SaleInProgress::lineSum(const QString &code) const {
     const QString *quantity = m_cart.find(code);
     if (!product || !quantity)
         return 0.0;
+    if (const auto sold = m_sold.constFind(code); sold != m_sold.cend())
+        return num::parse(sold->price).value_or(0.0) * cartQuantity(*quantity);
     return productPrice(*product).value_or(0.0) * cartQuantity(*quantity);
 }
 
@@ -112,9 +114,41 @@ AddedProduct SaleInProgress::addProduct(const Product &product) {
 }
 
 void SaleInProgress::putLine(const QString &code, const QString &quantity) {
-    m_cart.insert(code, quantity);
+    m_cart.insert(code, withinSold(code, quantity));
     rebalanceDiscounts();
     emit changed();
+}
+
+void SaleInProgress::putSoldLine(const QString &code, const SoldLine &line) {
+    m_sold.insert(code, line);
+    m_exciseLabels.remove(code);
+    for (const QString &label : line.exciseLabels)
+        m_exciseLabels[code].append(label);
+    m_productDiscount.insert(code, line.discount);
+    putLine(code, line.quantity);
+}
+
+std::optional<QString> SaleInProgress::soldPrice(const QString &code) const {
+    const auto sold = m_sold.constFind(code);
+    return sold == m_sold.cend() ? std::nullopt : std::optional<QString>(sold->price);
+}
+
+// A refunded line goes back at most as many as were sold.
+QString SaleInProgress::withinSold(const QString &code, const QString &quantity) const {
+    const auto sold = m_sold.constFind(code);
+    if (sold == m_sold.cend() || cartQuantity(quantity) <= cartQuantity(sold->quantity))
+        return quantity;
+    return sold->quantity;
+}
+
+// The sold discount in proportion to the quantity going back, the whole of it for the whole line.
+double SaleInProgress::soldDiscountFor(const QString &code) const {
+    const SoldLine &sold = m_sold[code];
+    const double soldQuantity = cartQuantity(sold.quantity);
+    const double quantity = cartQuantity(m_cart.value(code));
+    if (soldQuantity <= 0 || quantity >= soldQuantity)
+        return sold.discount;
+    return num::centRound(sold.discount * quantity / soldQuantity);
 }
 
 bool SaleInProgress::setQuantity(const QString &code, const QString &quantity) {
@@ -145,6 +179,7 @@ void SaleInProgress::addExciseLabel(const QString &code, const QString &label) {
 
 void SaleInProgress::forgetLine(const QString &code) {
     m_cart.remove(code);
+    m_sold.remove(code);
     m_productDiscount.remove(code);
     m_exciseLabels.remove(code);
 }
@@ -201,7 +236,9 @@ void SaleInProgress::rebalanceDiscounts() {
         spreadCheckDiscount(*m_standing);
     } else {
         for (auto &[code, discount] : m_productDiscount)
-            if (discount != 0 && !discountFitsLine(discount, lineSum(code)))
+            if (m_sold.contains(code))
+                discount = soldDiscountFor(code);
+            else if (discount != 0 && !discountFitsLine(discount, lineSum(code)))
                 discount = 0;
     }
     discountTotal();
@@ -271,6 +308,7 @@ void SaleInProgress::startRefund(const RefundOf &check) {
 void SaleInProgress::clear() {
     m_refund.reset();
     m_cart.clear();
+    m_sold.clear();
     m_exciseLabels.clear();
     m_customer.reset();
     dropDiscounts();

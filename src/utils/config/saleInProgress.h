@@ -2,6 +2,7 @@
 #include "catalogue.h"
 #include "orderedMap.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,15 @@ struct RefundOf {
     QString guid;
     QString fiscal;
     QString rrn;
+};
+
+// A line of a check being refunded as it was sold: the most that can go back, the unit price and the
+// line's discount for that quantity, and its excise labels.
+struct SoldLine {
+    QString quantity;
+    QString price;
+    double discount = 0;
+    QStringList exciseLabels;
 };
 
 // The sale in progress: the cart's lines with their quantities, line discounts and excise labels,
@@ -109,6 +119,12 @@ public:
     // standing is spread again over the new subtotal; otherwise line discounts that no longer fit
     // below their line sum become 0.
     bool setQuantity(const QString &code, const QString &quantity);
+    // Puts a line of the refunded check at its sold price and discount, so the refund pays back what
+    // was paid. Its quantity can then be lowered, never raised above the sold one; its discount
+    // shrinks in step.
+    void putSoldLine(const QString &code, const SoldLine &line);
+    // The sold unit price of a refunded line; nothing for a line priced from the catalogue.
+    std::optional<QString> soldPrice(const QString &code) const;
     // Takes a line out with its discount and labels; the other lines keep theirs, so a check discount
     // shrinks by the removed line's share (a money discount keeps the rest as its new figure).
     void removeLine(const QString &code);
@@ -157,6 +173,8 @@ private:
     // line discounts that no longer fit set to 0.
     void rebalanceDiscounts();
     void forgetLine(const QString &code);
+    QString withinSold(const QString &code, const QString &quantity) const;
+    double soldDiscountFor(const QString &code) const;
     void dropDiscounts();
 
     const CatalogueCache &m_catalogue;
@@ -165,6 +183,7 @@ private:
     OrderedMap<QString, QStringList> m_exciseLabels;
     std::optional<Customer> m_customer;
     std::optional<RefundOf> m_refund;
+    QHash<QString, SoldLine> m_sold;
     std::optional<StandingDiscount> m_standing;
     DiscountEntry m_lastEntry;
     mutable double m_shownDiscount = 0;

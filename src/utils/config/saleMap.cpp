@@ -39,6 +39,7 @@ QString discountSumOf(const Config &config, const QString &code) {
 // One line of the sale, every member a text except the labels, in the order the back office reads.
 boost::json::object saleLine(const Config &config, const QString &code, const QString &quantity,
                              const Product &product) {
+    const QString price = config.sale.soldPrice(code).value_or(product.priceRetailUAH);
     boost::json::object line;
     putText(line, "store_u_id", config.session.orgId());
     putText(line, "product_u_id", code);
@@ -51,10 +52,10 @@ boost::json::object saleLine(const Config &config, const QString &code, const QS
     putText(line, "code_uktzed", product.code_uktzed);
     putText(line, "unit_id", product.unit_id);
     putText(line, "is_refund", product.is_refund);
-    putText(line, "priceRetailUAH", product.priceRetailUAH);
+    putText(line, "priceRetailUAH", price);
     putText(line, "cost", product.cost);
-    putText(line, "price", product.priceRetailUAH);
-    putText(line, "sale", product.priceRetailUAH);
+    putText(line, "price", price);
+    putText(line, "sale", price);
     putText(line, "code", product.code);
     putText(line, "track", product.track);
     putText(line, "tax_group", product.tax_group);

@@ -18,6 +18,8 @@ public:
 
     // The cashier's name is their own "cashiername", or "name sname" when they have none.
     void apply(const User &user);
+    // After a shift operation, until the user is loaded again.
+    void setTerminalLabel(const QString &label) { m_terminalLabel = label; }
     void clear() { *this = Session(); }
 
 private:

@@ -1,0 +1,90 @@
+#include "salesActivityState.h"
+
+#include "appContext.h"
+#include "dialogs.h"
+#include "outsideLinks.h"
+#include "saleRowTexts.h"
+#include "salesOperations.h"
+#include "standardDialogs.h"
+#include "toviraApi.h"
+#include "transferError.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace tovira {
+
+SalesActivityState::SalesActivityState(AppContext &context)
+    : ScreenState(context)
+    , m_query{{QStringLiteral("limit"), QStringLiteral("1")},
+              {QStringLiteral("offset"), QStringLiteral("1")}} {}
+
+QVariantList SalesActivityState::rows() const {
+    QVariantList rows;
+    rows.reserve(m_items.size());
+    for (const ListItem &item : m_items)
+        rows.append(rowOf(item));
+    return rows;
+}
+
+void SalesActivityState::setLoading(bool loading) {
+    m_loading = loading;
+    emit changed();
+}
+
+void SalesActivityState::start() {
+    getsalesapi();
+}
+
+void SalesActivityState::refresh() {
+    if (m_loading)
+        return;
+    m_items.clear();
+    m_lastHeading.clear();
+    emit changed();
+    getsalesapi();
+}
+
+QCoro::Task<> SalesActivityState::getsalesapi() {
+    const QPointer<SalesActivityState> self(this);
+    AppContext &app = context();
+    if (!co_await checkInternet(app.connectivity)) {
+        oneButtonDialog(app.dialogs, this, QStringLiteral("Помилка мережі"), QString());
+        co_return;
+    }
+    setLoading(true);
+    boost::json::object params;
+    // Every load asks for the first page again.
+    m_query.last().second = QStringLiteral("1");
+    for (const auto &[key, value] : m_query)
+        params[key.toStdString()] = boost::json::string(value.toStdString());
+    const std::optional<Sales> sales = co_await getSales(app.api, std::move(params));
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (!sales) {
+        showTransferError(app.dialogs, this, app.api.err(), loadFailedText);
+        co_return;
+    }
+    append(sales->data);
+}
+
+void SalesActivityState::append(const QList<Sale> &sales) {
+    appendUnderHeadings(m_items, m_lastHeading, sales);
+    emit changed();
+}
+
+void SalesActivityState::openSale(int index) {
+    if (index < 0 || index >= m_items.size())
+        return;
+    if (const auto *sale = std::get_if<Sale>(&m_items[index]))
+        showSale(*sale);
+}
+
+QCoro::Task<> SalesActivityState::showSale(Sale sale) {
+    // Named, not a braced temporary in the co_await: GCC 12 destroys such a temporary twice.
+    SaleArgs args{std::move(sale)};
+    co_await openScreen<ScreenId::Sale>(context().navigator, std::move(args));
+}
+
+} // namespace tovira

@@ -1,0 +1,89 @@
+#pragma once
+#include "screenArgs.h"
+#include "screenState.h"
+#include "shift.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace tovira {
+
+// The working shift as the back office reports it, and its four operations: open, deposit,
+// withdraw and close. A successful operation closes the screen; the next opening shows the new
+// figures.
+class ShiftActivityState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Screen states are made by the navigator")
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString depositTotal READ depositTotal NOTIFY changed)
+    Q_PROPERTY(QString withdrawTotal READ withdrawTotal NOTIFY changed)
+    Q_PROPERTY(QString salesTotal READ salesTotal NOTIFY changed)
+    Q_PROPERTY(QString returnTotal READ returnTotal NOTIFY changed)
+    Q_PROPERTY(QString cashLefts READ cashLefts NOTIFY changed)
+    Q_PROPERTY(QVariantList salesLines READ salesLines NOTIFY changed)
+    Q_PROPERTY(QVariantList returnLines READ returnLines NOTIFY changed)
+    Q_PROPERTY(QString depositAmount READ depositAmount WRITE setDepositAmount NOTIFY changed)
+    Q_PROPERTY(QString withdrawalAmount READ withdrawalAmount WRITE setWithdrawalAmount NOTIFY changed)
+
+public:
+    static inline const QString failedTitle = QStringLiteral("Network error");
+    static inline const QString failedMessage = QStringLiteral("Please try again");
+    static inline const QString refusedTitle = QStringLiteral("Операцію відхилено");
+
+    enum class Operation { Open, Deposit, Withdrawal, Close };
+
+    explicit ShiftActivityState(AppContext &context);
+
+    bool loading() const { return m_loading; }
+    bool isOpen() const { return m_shift.isOpen(); }
+    QString title() const;
+    const Shift &shift() const { return m_shift; }
+    QString depositTotal() const { return shown(m_shift.deposit_total); }
+    QString withdrawTotal() const { return shown(m_shift.withdraw_total); }
+    QString salesTotal() const { return shown(m_shift.sales_total); }
+    QString returnTotal() const { return shown(m_shift.return_total); }
+    QString cashLefts() const { return shown(m_shift.cash_lefts); }
+    QVariantList salesLines() const { return payLines(m_shift.sales); }
+    QVariantList returnLines() const { return payLines(m_shift.returns); }
+    QString depositAmount() const { return m_depositAmount; }
+    QString withdrawalAmount() const { return m_withdrawalAmount; }
+    // Both keep only what the amount filter lets through.
+    void setDepositAmount(const QString &text);
+    void setWithdrawalAmount(const QString &text);
+
+    // What an amount field keeps of a typed text: its leading digits, at most one point and at most
+    // two digits after it ("12.345" -> "12.34", "abc" -> "").
+    Q_INVOKABLE static QString keepAmount(const QString &typed);
+    // A figure of the shift as shown: "0" for one the back office did not send.
+    static QString shown(const QString &value);
+
+    // Loads the shift; the view calls it once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void openShift() { run(Operation::Open); }
+    Q_INVOKABLE void deposit() { run(Operation::Deposit); }
+    Q_INVOKABLE void withdraw() { run(Operation::Withdrawal); }
+    Q_INVOKABLE void closeShift() { run(Operation::Close); }
+
+    QCoro::Task<> getshift();
+    // Runs one operation; an empty amount field does nothing.
+    QCoro::Task<> run(Operation operation);
+
+private:
+    static QVariantList payLines(const QList<Pay> &pays);
+    QCoro::Task<bool> send(Operation operation);
+    void showFailure();
+    void setLoading(bool loading);
+
+    bool m_loading = false;
+    Shift m_shift;
+    QString m_shiftId;
+    QString m_depositAmount;
+    QString m_withdrawalAmount;
+};
+
+} // namespace tovira
