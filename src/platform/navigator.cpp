@@ -24,6 +24,16 @@ QString screenName(ScreenId id) {
         return QStringLiteral("CustomersActivity");
     case ScreenId::Complete:
         return QStringLiteral("CompleteActivity");
+    case ScreenId::Customer:
+        return QStringLiteral("CustomerActivity");
+    case ScreenId::CustomerDetails:
+        return QStringLiteral("CustomerDetailsActivity");
+    case ScreenId::Products:
+        return QStringLiteral("ProductsActivity");
+    case ScreenId::Product:
+        return QStringLiteral("ProductActivity");
+    case ScreenId::ProductDetails:
+        return QStringLiteral("ProductDetailsActivity");
     case ScreenId::Count:
         break;
     }

@@ -16,6 +16,12 @@ enum class ScreenId {
     Payment,
     Customers,
     Complete,
+    // The customers and the catalogue.
+    Customer,
+    CustomerDetails,
+    Products,
+    Product,
+    ProductDetails,
     Count, // not a screen: the number of them
 };
 

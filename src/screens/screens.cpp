@@ -4,11 +4,17 @@
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
 #include "completeActivityState.h"
+#include "customerActivityState.h"
+#include "customerDetailsActivityState.h"
+#include "customersActivityState.h"
 #include "dashBoardActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
 #include "paymentActivityState.h"
+#include "productActivityState.h"
+#include "productDetailsActivityState.h"
+#include "productsActivityState.h"
 
 namespace tovira {
 
@@ -28,6 +34,16 @@ ScreenRegistry productionScreens() {
         QStringLiteral("addProductDiscount/AddProductDiscountActivity.qml"));
     screens.add<ScreenId::Payment, PaymentActivityState>(QStringLiteral("payment/PaymentActivity.qml"));
     screens.add<ScreenId::Complete, CompleteActivityState>(QStringLiteral("complete/CompleteActivity.qml"));
+    // The customers and the catalogue.
+    screens.add<ScreenId::Customers, CustomersActivityState>(
+        QStringLiteral("customers/CustomersActivity.qml"));
+    screens.add<ScreenId::Customer, CustomerActivityState>(QStringLiteral("customer/CustomerActivity.qml"));
+    screens.add<ScreenId::CustomerDetails, CustomerDetailsActivityState>(
+        QStringLiteral("customerDetails/CustomerDetailsActivity.qml"));
+    screens.add<ScreenId::Products, ProductsActivityState>(QStringLiteral("products/ProductsActivity.qml"));
+    screens.add<ScreenId::Product, ProductActivityState>(QStringLiteral("product/ProductActivity.qml"));
+    screens.add<ScreenId::ProductDetails, ProductDetailsActivityState>(
+        QStringLiteral("productDetails/ProductDetailsActivity.qml"));
     return screens;
 }
 
