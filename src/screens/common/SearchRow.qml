@@ -27,6 +27,7 @@ RowLayout {
     TextField {
         objectName: "searchField"
         Layout.fillWidth: true
+        Layout.rightMargin: row.text === "" ? Theme.pageInset : 0
         text: row.text
         placeholderText: row.hint
         font.pixelSize: Theme.entrySize

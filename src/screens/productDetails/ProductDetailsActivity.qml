@@ -22,7 +22,8 @@ ScreenPage {
         }
     }
 
-    Component.onCompleted: page.state.start()
+    // Started once the page is in the window, where the overlay of its first load can open.
+    Component.onCompleted: Qt.callLater(page.state.start)
 
     Label {
         objectName: "noSalesLabel"
@@ -44,77 +45,70 @@ ScreenPage {
             if (atYEnd && contentY >= 0 && verticalOvershoot <= 0)
                 page.state.reachedEnd();
         }
-        delegate: Loader {
+        // One delegate for every kind of row; an item of an unknown kind is an empty row.
+        delegate: Item {
             id: item
 
             required property var modelData
+            readonly property bool isHeading: modelData.kind === "heading"
+            readonly property bool isMovement: modelData.kind === "stock"
 
             width: ListView.view.width
-            sourceComponent: modelData.kind === "heading" ? heading : modelData.kind === "stock" ? movement : other
+            height: isHeading ? heading.implicitHeight : 56
 
-            Component {
+            ColumnLayout {
                 id: heading
 
-                ColumnLayout {
-                    spacing: 4
+                width: parent.width
+                visible: item.isHeading
+                spacing: 4
 
-                    Rectangle {
-                        Layout.fillWidth: true
-                        height: 1
-                        color: Theme.hairline
-                    }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Theme.hairline
+                }
+                Label {
+                    Layout.leftMargin: Theme.pageInset
+                    Layout.bottomMargin: 4
+                    text: item.isHeading ? item.modelData.text : ""
+                    color: Theme.grey
+                    font.pixelSize: Theme.bodySize
+                }
+            }
+            RowLayout {
+                anchors.fill: parent
+                visible: item.isMovement
+                spacing: 8
+
+                PathIcon {
+                    Layout.leftMargin: Theme.pageInset
+                    name: item.modelData.down ? "arrowDown" : "arrowUp"
+                    color: item.modelData.down ? Theme.red : Theme.green
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: item.isMovement ? item.modelData.text : ""
+                    font.bold: true
+                    font.pixelSize: Theme.entrySize
+                    color: item.modelData.down ? Theme.red : Theme.green
+                }
+                ColumnLayout {
+                    Layout.rightMargin: Theme.pageInset
+                    spacing: 2
+
                     Label {
-                        Layout.leftMargin: Theme.pageInset
-                        Layout.bottomMargin: 4
-                        text: item.modelData.text
-                        color: Theme.grey
+                        Layout.alignment: Qt.AlignRight
+                        text: item.isMovement ? item.modelData.time : ""
                         font.pixelSize: Theme.bodySize
                     }
-                }
-            }
-            Component {
-                id: movement
-
-                RowLayout {
-                    height: 56
-                    spacing: 8
-
-                    PathIcon {
-                        Layout.leftMargin: Theme.pageInset
-                        name: item.modelData.down ? "arrowDown" : "arrowUp"
-                        color: item.modelData.down ? Theme.red : Theme.green
-                    }
                     Label {
-                        Layout.fillWidth: true
-                        text: item.modelData.text
-                        font.bold: true
-                        font.pixelSize: Theme.entrySize
-                        color: item.modelData.down ? Theme.red : Theme.green
+                        Layout.alignment: Qt.AlignRight
+                        visible: item.isMovement && item.modelData.sale !== ""
+                        text: item.isMovement ? item.modelData.sale : ""
+                        color: Theme.quietText
+                        font.pixelSize: Theme.smallSize
                     }
-                    ColumnLayout {
-                        Layout.rightMargin: Theme.pageInset
-                        spacing: 2
-
-                        Label {
-                            Layout.alignment: Qt.AlignRight
-                            text: item.modelData.time
-                            font.pixelSize: Theme.bodySize
-                        }
-                        Label {
-                            Layout.alignment: Qt.AlignRight
-                            visible: item.modelData.sale !== ""
-                            text: item.modelData.sale
-                            color: Theme.quietText
-                            font.pixelSize: Theme.smallSize
-                        }
-                    }
-                }
-            }
-            Component {
-                id: other
-
-                Item {
-                    height: 56
                 }
             }
         }
