@@ -1,6 +1,7 @@
 #include "config.h"
 #include "connectivity.h"
 #include "dashBoardActivityState.h"
+#include "nfcAcquiring.h"
 #include "preferences.h"
 #include "saleJournal.h"
 #include "saleSeams.h"
@@ -8,6 +9,7 @@
 #include "selfTest.h"
 #include "settings.h"
 #include "shell.h"
+#include "terminalAppChannel.h"
 #include "toviraApi.h"
 #include "urlLauncher.h"
 
@@ -167,6 +169,12 @@ int main(int argc, char *argv[]) {
     // Each acquiring module's card flow is added here; a module without one is refused at payment.
     AcquiringModules acquiring;
     context.acquiring = &acquiring;
+    // The NFC apps' results are handled here, for the life of the program, not by a screen: a card
+    // paid after the cashier left the payment screen still gets its check.
+    LocalSocketTerminalAppChannel terminalApps(settings.terminalAppSocket);
+    NfcAcquiring nfcAcquiring(context, terminalApps);
+    acquiring.add(NfcAcquiring::privatModule, nfcAcquiring);
+    acquiring.add(NfcAcquiring::monoModule, nfcAcquiring);
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

@@ -72,4 +72,3 @@ bool QuickDialogs::open(const QUrl &view, const QString &title, const QString &m
 }
 
 } // namespace tovira
-

@@ -42,7 +42,8 @@ public:
 
 private:
     // Opens the dialog; `report` hears its answer once.
-    bool open(const QUrl &view, const QString &title, const QString &message, std::function<void(bool)> report);
+    bool open(const QUrl &view, const QString &title, const QString &message,
+              std::function<void(bool)> report);
 
     QUrl m_oneButtonView;
     QUrl m_twoButtonView;

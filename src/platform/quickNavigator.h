@@ -10,8 +10,6 @@
 #include <QString>
 #include <functional>
 
-
-
 namespace tovira {
 
 // Builds a screen: its view with its state. The navigator only places views on the stack.

@@ -43,10 +43,10 @@ HostLine readCall(const boost::json::object &object) {
     const auto &method = object.at("method");
     if (!method.is_string() || method.get_string().empty())
         return Malformed{QStringLiteral("a call whose \"method\" is not a text")};
+    // A call without a text still reaches its handler, which answers it as one it cannot read.
     const auto *argument = object.if_contains("arg");
-    if (!argument || !argument->is_string())
-        return Malformed{QStringLiteral("a call whose \"arg\" is missing or not a text")};
-    return HostCall{fromJson(method.get_string()), fromJson(argument->get_string())};
+    const bool text = argument && argument->is_string();
+    return HostCall{fromJson(method.get_string()), text ? fromJson(argument->get_string()) : QString()};
 }
 
 } // namespace

@@ -17,7 +17,8 @@
 // Host to till, a call:
 //     {"method":"terminalActivityResult","arg":"<JSON text>"}
 //   "arg" is the call's one argument, a JSON text carried as a JSON string and handed on unread.
-//   The till does not reply.
+//   A call whose "arg" is missing or not a string is handed on with an empty text, which no handler
+//   can decode, so it is answered as an unreadable result. The till does not reply.
 // Whatever else arrives (not JSON, not an object, a field missing or of the wrong kind, a reply to
 // no pending call) is logged by the receiver and dropped.
 #include <QByteArray>

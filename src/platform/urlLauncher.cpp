@@ -4,18 +4,20 @@
 
 namespace tovira {
 
-QCoro::Task<bool> DesktopUrlLauncher::canLaunch(QUrl url) { co_return url.isValid() && !url.scheme().isEmpty(); }
+QCoro::Task<bool> DesktopUrlLauncher::canLaunch(QUrl url) {
+    co_return url.isValid() && !url.scheme().isEmpty();
+}
 
-QCoro::Task<void> DesktopUrlLauncher::launch(QUrl url)
-{
+QCoro::Task<void> DesktopUrlLauncher::launch(QUrl url) {
     QDesktopServices::openUrl(url);
     co_return;
 }
 
-QCoro::Task<bool> RecordingUrlLauncher::canLaunch(QUrl) { co_return launchable; }
+QCoro::Task<bool> RecordingUrlLauncher::canLaunch(QUrl) {
+    co_return launchable;
+}
 
-QCoro::Task<void> RecordingUrlLauncher::launch(QUrl url)
-{
+QCoro::Task<void> RecordingUrlLauncher::launch(QUrl url) {
     launched.append(url);
     co_return;
 }

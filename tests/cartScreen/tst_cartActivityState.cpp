@@ -40,10 +40,10 @@ QStringList discountSums(const SaleMap &sale) {
 }
 
 // One text of every row, in cart order.
-QStringList rowTexts(const CartActivityState &cart, const QString &key) {
+QStringList rowTexts(const CartActivityState &cart, QString CartRow::*text) {
     QStringList texts;
-    for (const QVariantMap &row : cart.rowList())
-        texts.append(row.value(key).toString());
+    for (const CartRow &row : cart.rowList())
+        texts.append(row.*text);
     return texts;
 }
 
@@ -202,13 +202,14 @@ private slots:
         QCOMPARE(state.toPayText(), "До сплати: 78.27 грн");
         QVERIFY(state.canPay());
         QCOMPARE(state.payText(), "78.27 грн");
-        QCOMPARE(rowTexts(state, "quantity"), QStringList({"3", "1", "0.350"}));
-        QCOMPARE(rowTexts(state, "unit"), QStringList({"  X ", "  X ", " кг X "}));
-        QCOMPARE(rowTexts(state, "price"), QStringList({"10.00 грн", "25.50 грн", "89.90 грн"}));
-        QCOMPARE(rowTexts(state, "discount"), QStringList({" -3.00", " -2.55", " -3.15"}));
-        QCOMPARE(rowTexts(state, "labels"), QStringList({"", "[A1, B2]", ""}));
-        QCOMPARE(rowTexts(state, "sumBefore"), QStringList({"30.00 грн ", "25.50 грн ", "31.46 грн "}));
-        QCOMPARE(rowTexts(state, "sum"), QStringList({"27.00 грн ", "22.95 грн ", "28.32 грн "}));
+        QCOMPARE(rowTexts(state, &CartRow::quantity), QStringList({"3", "1", "0.350"}));
+        QCOMPARE(rowTexts(state, &CartRow::unit), QStringList({"  X ", "  X ", " кг X "}));
+        QCOMPARE(rowTexts(state, &CartRow::price), QStringList({"10.00 грн", "25.50 грн", "89.90 грн"}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({" -3.00", " -2.55", " -3.15"}));
+        QCOMPARE(rowTexts(state, &CartRow::labels), QStringList({"", "[A1, B2]", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::sumBefore),
+                 QStringList({"30.00 грн ", "25.50 грн ", "31.46 грн "}));
+        QCOMPARE(rowTexts(state, &CartRow::sum), QStringList({"27.00 грн ", "22.95 грн ", "28.32 грн "}));
     }
 
     void withoutDiscountOrGoods() {
@@ -216,7 +217,7 @@ private slots:
         CartActivityState state(app->context);
         QCOMPARE(state.discountLabel(), "Додати знижку");
         QVERIFY(!state.hasDiscount());
-        QCOMPARE(rowTexts(state, "sumBefore"), QStringList({"", "", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::sumBefore), QStringList({"", "", ""}));
         QCOMPARE(state.payText(), "86.97 грн");
         QVERIFY(!state.isEmpty());
 
@@ -262,8 +263,8 @@ private slots:
     void unpricedGoodsShowWithoutPrice() {
         fillCart(app->config, {{"A", "10.00", "1"}, {"N", "-1", "2"}, {"E", "", "1"}});
         CartActivityState state(app->context);
-        QCOMPARE(rowTexts(state, "price"), QStringList({"10.00 грн", "без ціни", "без ціни"}));
-        QCOMPARE(rowTexts(state, "sum"), QStringList({"10.00 грн ", "0.00 грн ", "0.00 грн "}));
+        QCOMPARE(rowTexts(state, &CartRow::price), QStringList({"10.00 грн", "без ціни", "без ціни"}));
+        QCOMPARE(rowTexts(state, &CartRow::sum), QStringList({"10.00 грн ", "0.00 грн ", "0.00 грн "}));
         QCOMPARE(state.totalText(), "Всього 10.00грн");
     }
 
@@ -346,7 +347,8 @@ private slots:
         app->navigator.answers.append(answer);
 
         if (answer)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("CustomersActivity answered a value of another type"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("CustomersActivity answered a value of another type"));
         state.addCustomer();
 
         QVERIFY(!app->config.sale.selectedCustomer());
@@ -393,7 +395,7 @@ private slots:
         QTEST(keypad.fractionDigits, "fractionDigits");
         QCOMPARE(state.editedCode(), code);
         QTEST(app->config.sale.cart().value(code), "quantity");
-        QTEST(rowTexts(state, "quantity").at(code == "A" ? 0 : 2), "quantity");
+        QTEST(rowTexts(state, &CartRow::quantity).at(code == "A" ? 0 : 2), "quantity");
     }
 
     // A quantity change spreads the check discount entered on the cart again over the new subtotal.
@@ -408,7 +410,7 @@ private slots:
 
         QCOMPARE(state.totalText(), "Всього 66.97грн");
         QCOMPARE(state.discountLabel(), "Знижка: 6.70");
-        QCOMPARE(rowTexts(state, "discount"), QStringList({" -1.00", " -2.55", " -3.15"}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({" -1.00", " -2.55", " -3.15"}));
     }
 
     void checkDiscountAnswers() {
@@ -441,19 +443,19 @@ private slots:
         state.addProductDiscount("A");
         QCOMPARE(app->navigator.steps.last().id, ScreenId::AddProductDiscount);
         QCOMPARE(app->navigator.steps.last().args, discountArgs(true, "", "A"));
-        QCOMPARE(rowTexts(state, "discount"), QStringList({" -5.00", "", ""}));
-        QCOMPARE(rowTexts(state, "sumBefore"), QStringList({"30.00 грн ", "", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({" -5.00", "", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::sumBefore), QStringList({"30.00 грн ", "", ""}));
         QCOMPARE(state.toPayText(), "До сплати: 81.97 грн");
 
         answerNext(*app, discountAnswer(true, "10"));
         state.addProductDiscount("B");
         QCOMPARE(app->navigator.steps.last().args, discountArgs(false, "5", "B"));
-        QCOMPARE(rowTexts(state, "discount"), QStringList({" -5.00", " -2.55", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({" -5.00", " -2.55", ""}));
 
         // The delete icon takes that line's discount away and leaves the other.
         answerNext(*app, deleteIconAnswer());
         state.addProductDiscount("A");
-        QCOMPARE(rowTexts(state, "discount"), QStringList({"", " -2.55", ""}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({"", " -2.55", ""}));
         QCOMPARE(state.discountLabel(), "Знижка: 2.55");
     }
 
@@ -468,8 +470,8 @@ private slots:
 
         QCOMPARE(app->config.sale.cart().keys(), QStringList({"A", "C"}));
         QVERIFY(!app->config.sale.exciseLabels().contains("B"));
-        QCOMPARE(rowTexts(state, "code"), QStringList({"A", "C"}));
-        QCOMPARE(rowTexts(state, "discount"), QStringList({" -3.00", " -3.15"}));
+        QCOMPARE(rowTexts(state, &CartRow::code), QStringList({"A", "C"}));
+        QCOMPARE(rowTexts(state, &CartRow::discount), QStringList({" -3.00", " -3.15"}));
         QCOMPARE(state.discountLabel(), "Знижка: 6.15");
     }
 
@@ -560,7 +562,7 @@ private slots:
         fillExample(app->config);
         app->config.catalogue.removeProduct("B");
         CartActivityState state(app->context);
-        QCOMPARE(rowTexts(state, "code"), QStringList({"A", "C"}));
+        QCOMPARE(rowTexts(state, &CartRow::code), QStringList({"A", "C"}));
         QCOMPARE(state.saleMap().value("subtotal"), "61.47");
     }
 

@@ -179,11 +179,14 @@ void TestTerminalAppChannel::callsFromTheHostArriveWhateverTheFraming_data() {
     QTest::newRow("line that is not JSON, then a good one")
         << QList<QByteArray>{"<html>oops</html>\n", paid} << paidCall << true;
     QTest::newRow("JSON that is not an object") << QList<QByteArray>{"[1,2]\n" + paid} << paidCall << true;
+    // Handed on with an empty text, which the result handler answers as unreadable.
+    const Received unreadable{{"terminalActivityResult", ""}};
     QTest::newRow("call without its argument")
-        << QList<QByteArray>{"{\"method\":\"terminalActivityResult\"}\n" + paid} << paidCall << true;
+        << QList<QByteArray>{"{\"method\":\"terminalActivityResult\"}\n" + paid} << (unreadable + paidCall)
+        << false;
     QTest::newRow("argument that is not a text")
         << QList<QByteArray>{"{\"method\":\"terminalActivityResult\",\"arg\":{\"result\":true}}\n" + paid}
-        << paidCall << true;
+        << (unreadable + paidCall) << false;
     QTest::newRow("reply to no call") << QList<QByteArray>{"{\"id\":99}\n" + paid} << paidCall << true;
     QTest::newRow("invalid UTF-8") << QList<QByteArray>{"{\"method\":\"x\",\"arg\":\"\xC3\x28\"}\n" + paid}
                                    << paidCall << true;

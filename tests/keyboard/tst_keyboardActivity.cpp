@@ -190,7 +190,7 @@ void TestKeyboardActivity::backAnswersNothing() {
 void TestKeyboardActivity::redrawsWhenAKeyChangesSomething() {
     AppFixture app;
     KeyboardActivityState keypad(app.context, params("0.000", true, 3));
-    QSignalSpy changed(&keypad, &KeyboardActivityState::changed);
+    QSignalSpy changed(&keypad, &KeyboardActivityState::entryChanged);
 
     keypad.confirm();
     QCOMPARE(changed.size(), 0);

@@ -59,6 +59,28 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{entry->id + ".json"});
     }
 
+    // An NFC card sale keeps its module through a restart; a sale sent to "rro/sale" has none.
+    void acquiringModuleReadsBack_data() {
+        QTest::addColumn<QString>("module");
+        QTest::newRow("NFC card") << "nfc_mono_acquiring";
+        QTest::newRow("plain sale") << "";
+    }
+    void acquiringModuleReadsBack() {
+        QFETCH(QString, module);
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto entry = module.isEmpty() ? journal.begin(saleWith(cashAndCard), sentAt)
+                                            : journal.beginAcquiring(saleWith(cashAndCard), module, sentAt);
+        QVERIFY(entry);
+
+        SaleJournal restarted(folder.path());
+        QCOMPARE(restarted.unresolved(), QList<JournalEntry>{*entry});
+        QCOMPARE(restarted.unresolved()[0].acquiringModule, module);
+        QVERIFY(restarted.markRefused(entry->id, "Оплата не пройшла", sentAt.addSecs(5)));
+        QCOMPARE(journal.entry(entry->id)->acquiringModule, module);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{entry->id + ".json"});
+    }
+
     void settledEntriesAreDroppedLaterSendingOnesNever() {
         QTemporaryDir folder;
         SaleJournal journal(folder.path());

@@ -10,8 +10,7 @@ class TestPreferences : public QObject {
 private slots:
     // The INI store must keep the difference between an absent key and an empty text:
     // start-up routes on exactly that.
-    void settingsStoreKeepsEmptyTextAndSurvivesReopen()
-    {
+    void settingsStoreKeepsEmptyTextAndSurvivesReopen() {
         QTemporaryDir dir;
         const QString path = dir.filePath("prefs.ini");
         {
@@ -30,8 +29,7 @@ private slots:
         QVERIFY(reopened.keys().isEmpty());
     }
 
-    void memoryStoreCanRefuseWrites()
-    {
+    void memoryStoreCanRefuseWrites() {
         MemoryPreferences prefs;
         prefs.failWrites = true;
         QVERIFY(!prefs.setString("username", "a"));

@@ -48,7 +48,8 @@ SaleMap paidInCash(const Config &config, const QString &provided) {
     SaleMap sale = buildSaleMap(config, QString());
     sale.insert(QStringLiteral("created_by"), config.session.userId());
     sale.insert(QStringLiteral("modified_by"), config.session.userId());
-    sale.insert(QStringLiteral("payments"), cashPayment(config, sale.value(QStringLiteral("total")), provided));
+    sale.insert(QStringLiteral("payments"),
+                cashPayment(config, sale.value(QStringLiteral("total")), provided));
     sale.insert(QStringLiteral("is_refund"), QStringLiteral("false"));
     sale.insert(QStringLiteral("refund_from"), QString());
     sale.insert(QStringLiteral("refund_from_fiscal"), QString());

@@ -1,17 +1,17 @@
 #include "appFixture.h"
 #include "myHomePageState.h"
-#include "shell.h"
 #include "screens.h"
+#include "shell.h"
 #include "viewRig.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QFile>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 

@@ -20,13 +20,6 @@ QString labelsText(const QStringList &labels) {
     return u'[' + labels.join(QStringLiteral(", ")) + u']';
 }
 
-const QStringList rowRoles{
-    QStringLiteral("code"),     QStringLiteral("name"),     QStringLiteral("quantity"),
-    QStringLiteral("unit"),     QStringLiteral("unpriced"), QStringLiteral("price"),
-    QStringLiteral("discount"), QStringLiteral("labels"),   QStringLiteral("sumBefore"),
-    QStringLiteral("sum"),
-};
-
 QStringList productNames(const CatalogueCache &catalogue, const QStringList &codes) {
     QStringList names;
     for (const QString &code : codes)
@@ -51,12 +44,11 @@ QString cancelQuestion() {
 } // namespace
 
 CartActivityState::CartActivityState(AppContext &context, QObject *parent)
-    : ScreenState(context, parent)
-    , m_rows(rowRoles) {
+    : ScreenState(context, parent) {
     refresh();
 }
 
-QVariantMap CartActivityState::rowOf(const QString &code, const QString &quantity) const {
+CartRow CartActivityState::rowOf(const QString &code, const QString &quantity) const {
     const SaleInProgress &sale = context().config.sale;
     const Product product = context().config.catalogue.products().value(code);
     const QString &currency = SaleInProgress::currencyLabel;
@@ -66,19 +58,17 @@ QVariantMap CartActivityState::rowOf(const QString &code, const QString &quantit
     const QStringList *labels = sale.exciseLabels().find(code);
 
     return {
-        {QStringLiteral("code"), code},
-        {QStringLiteral("name"), product.name},
-        {QStringLiteral("quantity"), quantity},
-        {QStringLiteral("unit"), u' ' + product.units_name + QStringLiteral(" X ")},
-        {QStringLiteral("unpriced"), unpriced},
-        {QStringLiteral("price"),
-         unpriced ? QStringLiteral("без ціни") : product.priceRetailUAH + u' ' + currency},
-        {QStringLiteral("discount"), discounted ? QStringLiteral(" -") + num::fixed(discount, 2) : QString()},
-        {QStringLiteral("labels"), labels ? labelsText(*labels) : QString()},
-        {QStringLiteral("sumBefore"),
-         discounted ? num::fixed(sale.productSumBeforeDiscount(code), 2) + u' ' + currency + u' '
-                    : QString()},
-        {QStringLiteral("sum"), num::fixed(sale.productSum(code), 2) + u' ' + currency + u' '},
+        .code = code,
+        .name = product.name,
+        .quantity = quantity,
+        .unit = u' ' + product.units_name + QStringLiteral(" X "),
+        .unpriced = unpriced,
+        .price = unpriced ? QStringLiteral("без ціни") : product.priceRetailUAH + u' ' + currency,
+        .discount = discounted ? QStringLiteral(" -") + num::fixed(discount, 2) : QString(),
+        .labels = labels ? labelsText(*labels) : QString(),
+        .sumBefore = discounted ? num::fixed(sale.productSumBeforeDiscount(code), 2) + u' ' + currency + u' '
+                                : QString(),
+        .sum = num::fixed(sale.productSum(code), 2) + u' ' + currency + u' ',
     };
 }
 
@@ -108,7 +98,7 @@ void CartActivityState::refresh() {
     view.isRefund = sale.isRefund();
     view.title = sale.isRefund() ? QStringLiteral("Повернення") : QStringLiteral("Продаж");
     view.isEmpty = sale.isEmpty();
-    QList<QVariantMap> rows;
+    QList<CartRow> rows;
     for (const auto &[code, quantity] : sale.cart())
         rows.append(rowOf(code, quantity));
     view.totalText = QStringLiteral("Всього ") + num::fixed(subtotal, 2) + currency;

@@ -9,7 +9,6 @@
 #include <QCoroTask>
 #include <QString>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -39,10 +38,6 @@ class CartActivityState : public ScreenState {
     Q_PROPERTY(bool canPay READ canPay NOTIFY changed)
     Q_PROPERTY(QString payText READ payText NOTIFY changed)
 public:
-    // The roles of a row, all texts unless said: code; name; quantity (as stored); unit
-    // (" кг X ", grey); price ("10.00 грн", grey, or "без ціни" with unpriced (bool) true);
-    // discount (" -3.00" in red, or ""); labels ("[A1, B2]" or ""); sumBefore ("30.00 грн ",
-    // crossed out, or "" without a discount); sum ("27.00 грн ").
     explicit CartActivityState(AppContext &context, QObject *parent = nullptr);
 
     QString title() const { return m_view.title; }
@@ -50,7 +45,7 @@ public:
     bool isEmpty() const { return m_view.isEmpty; }
     QAbstractItemModel *rows() { return &m_rows; }
     // The rows as drawn, in cart order.
-    const QList<QVariantMap> &rowList() const { return m_rows.rows(); }
+    const QList<CartRow> &rowList() const { return m_rows.rows(); }
     QString totalText() const { return m_view.totalText; }
     bool hasDiscount() const { return m_view.hasDiscount; }
     QString discountLabel() const { return m_view.discountLabel; }
@@ -107,7 +102,7 @@ private:
         QString payText;
     };
 
-    QVariantMap rowOf(const QString &code, const QString &quantity) const;
+    CartRow rowOf(const QString &code, const QString &quantity) const;
     QString refundLine() const;
     QString customerLine() const;
 

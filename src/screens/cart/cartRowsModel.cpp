@@ -4,37 +4,57 @@ namespace tovira {
 
 namespace {
 
-const QString codeKey = QStringLiteral("code");
-
-QStringList codesOf(const QList<QVariantMap> &rows) {
+QStringList codesOf(const QList<CartRow> &rows) {
     QStringList codes;
-    for (const QVariantMap &row : rows)
-        codes.append(row.value(codeKey).toString());
+    for (const CartRow &row : rows)
+        codes.append(row.code);
     return codes;
 }
 
-} // namespace
+QVariant roleOf(const CartRow &row, int role) {
+    switch (CartRowsModel::Role(role)) {
+    case CartRowsModel::Code:
+        return row.code;
+    case CartRowsModel::Name:
+        return row.name;
+    case CartRowsModel::Quantity:
+        return row.quantity;
+    case CartRowsModel::Unit:
+        return row.unit;
+    case CartRowsModel::Unpriced:
+        return row.unpriced;
+    case CartRowsModel::Price:
+        return row.price;
+    case CartRowsModel::Discount:
+        return row.discount;
+    case CartRowsModel::Labels:
+        return row.labels;
+    case CartRowsModel::SumBefore:
+        return row.sumBefore;
+    case CartRowsModel::Sum:
+        return row.sum;
+    }
+    return {};
+}
 
-CartRowsModel::CartRowsModel(QStringList roles, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_roles(std::move(roles)) {}
+} // namespace
 
 int CartRowsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant CartRowsModel::data(const QModelIndex &index, int role) const {
-    const int key = role - Qt::UserRole;
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || key < 0 || key >= m_roles.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    return m_rows[index.row()].value(m_roles[key]);
+    return roleOf(m_rows[index.row()], role);
 }
 
 QHash<int, QByteArray> CartRowsModel::roleNames() const {
-    QHash<int, QByteArray> names;
-    for (int key = 0; key < m_roles.size(); ++key)
-        names.insert(Qt::UserRole + key, m_roles[key].toUtf8());
-    return names;
+    return {
+        {Code, "code"},           {Name, "name"},   {Quantity, "quantity"}, {Unit, "unit"},
+        {Unpriced, "unpriced"},   {Price, "price"}, {Discount, "discount"}, {Labels, "labels"},
+        {SumBefore, "sumBefore"}, {Sum, "sum"},
+    };
 }
 
 QStringList CartRowsModel::codes() const {
@@ -43,7 +63,7 @@ QStringList CartRowsModel::codes() const {
 
 void CartRowsModel::removeRowsMissingFrom(const QStringList &codes) {
     for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        if (codes.contains(m_rows[row].value(codeKey).toString()))
+        if (codes.contains(m_rows[row].code))
             continue;
         beginRemoveRows({}, row, row);
         m_rows.removeAt(row);
@@ -51,7 +71,7 @@ void CartRowsModel::removeRowsMissingFrom(const QStringList &codes) {
     }
 }
 
-void CartRowsModel::update(const QList<QVariantMap> &rows) {
+void CartRowsModel::update(const QList<CartRow> &rows) {
     const QStringList newCodes = codesOf(rows);
     removeRowsMissingFrom(newCodes);
     const QStringList kept = codes();

@@ -1,33 +1,59 @@
 #pragma once
 #include <QAbstractListModel>
 #include <QList>
-#include <QStringList>
-#include <QVariantMap>
+#include <QString>
 
 namespace tovira {
 
-// The cart's rows for the list view. Each row is a map of texts keyed by role name, with the
-// product code under "code". Updating keeps the rows that stay: a removed line leaves its
-// neighbours, their swipe state and the scroll position alone, and changed figures redraw in place.
+// One line of the cart as drawn: every figure already a text.
+struct CartRow {
+    QString code;
+    QString name;
+    QString quantity; // as stored
+    QString unit;     // " кг X ", grey
+    bool unpriced = false;
+    QString price;     // "10.00 грн", grey, or "без ціни"
+    QString discount;  // " -3.00" in red, or ""
+    QString labels;    // "[A1, B2]" or ""
+    QString sumBefore; // "30.00 грн ", crossed out, or "" without a discount
+    QString sum;       // "27.00 грн "
+    bool operator==(const CartRow &) const = default;
+};
+
+// The cart's rows for the list view, keyed by product code. Updating keeps the rows that stay: a
+// removed line leaves its neighbours, their swipe state and the scroll position alone, and changed
+// figures redraw in place.
 class CartRowsModel final : public QAbstractListModel {
     Q_OBJECT
 public:
-    // `roles`: the keys of a row, exposed to the view under these names.
-    explicit CartRowsModel(QStringList roles, QObject *parent = nullptr);
+    enum Role {
+        Code = Qt::UserRole,
+        Name,
+        Quantity,
+        Unit,
+        Unpriced,
+        Price,
+        Discount,
+        Labels,
+        SumBefore,
+        Sum,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<QVariantMap> &rows() const { return m_rows; }
-    void update(const QList<QVariantMap> &rows);
+    const QList<CartRow> &rows() const { return m_rows; }
+    void update(const QList<CartRow> &rows);
 
 private:
     QStringList codes() const;
     void removeRowsMissingFrom(const QStringList &codes);
 
-    QStringList m_roles;
-    QList<QVariantMap> m_rows;
+    QList<CartRow> m_rows;
 };
 
 } // namespace tovira

@@ -33,6 +33,16 @@ QString notIssuedText(const JournalEntry &entry) {
         .arg(entry.sale.value(QStringLiteral("total")));
 }
 
+// An NFC card sale whose check was never fetched: the card may have been paid in the bank's app even
+// though the back office has issued no check for it yet.
+QString cardNotIssuedText(const JournalEntry &entry) {
+    return QStringLiteral(
+               "Продаж на %1 грн з оплатою карткою NFC, відповідь на який не надійшла, не проведено: "
+               "серед чеків дня його немає. Перш ніж оформити його ще раз, перевірте в застосунку банку, "
+               "чи не списано оплату з картки.")
+        .arg(entry.sale.value(QStringLiteral("total")));
+}
+
 QString unknownTitle() {
     return QStringLiteral("Чек міг бути виданий");
 }
@@ -60,7 +70,9 @@ QCoro::Task<> settlePendingSales(AppContext &context, QObject *screen) {
             oneButtonDialog(context.dialogs, screen, issuedTitle(), issuedText(resolution, entry));
             break;
         case SaleResolution::Outcome::NotFound:
-            oneButtonDialog(context.dialogs, screen, notIssuedTitle(), notIssuedText(entry));
+            oneButtonDialog(context.dialogs, screen, notIssuedTitle(),
+                            entry.acquiringModule.isEmpty() ? notIssuedText(entry)
+                                                            : cardNotIssuedText(entry));
             break;
         case SaleResolution::Outcome::Failed:
             oneButtonDialog(context.dialogs, screen, unknownTitle(), unknownText(entry));

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -21,6 +22,9 @@ public:
     virtual bool takes(const QString &module) const = 0;
     // The check issued for the sale after the card payment of `module`, or nothing.
     virtual QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) = 0;
+    // The screen the next pay() is called from. A flow whose card is paid after pay() has returned
+    // (the NFC apps) finishes the sale on that screen while it is still open; others ignore it.
+    virtual void payingFrom(QObject *screen) { Q_UNUSED(screen); }
 };
 
 // Records each hand-over and answers `answer`.
@@ -41,6 +45,10 @@ public:
     // `flow` must outlive this object.
     void add(const QString &module, AcquiringFlows &flow) { m_flows.insert(module, &flow); }
     bool takes(const QString &module) const override { return m_flows.contains(module); }
+    void payingFrom(QObject *screen) override {
+        for (AcquiringFlows *flow : std::as_const(m_flows))
+            flow->payingFrom(screen);
+    }
     QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override {
         AcquiringFlows *flow = m_flows.value(module);
         if (!flow)

@@ -1,11 +1,11 @@
 #include "selfTest.h"
-#include "quickDialogs.h"
 #include "config.h"
 #include "connectivity.h"
 #include "dialogs.h"
 #include "navigator.h"
 #include "preferences.h"
 #include "qmlWarnings.h"
+#include "quickDialogs.h"
 #include "shell.h"
 #include "toviraApi.h"
 #include "urlLauncher.h"
@@ -24,9 +24,9 @@ namespace {
 QString checkDialog(QQmlEngine &engine, const QUrl &view, QQuickWindow *window) {
     QQmlComponent component(&engine, view);
     DialogReply reply({});
-    std::unique_ptr<QObject> dialog(
-        component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
-                                               {QStringLiteral("reply"), QVariant::fromValue(&reply)}}));
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+         {QStringLiteral("reply"), QVariant::fromValue(&reply)}}));
     return dialog ? QString() : component.errorString();
 }
 

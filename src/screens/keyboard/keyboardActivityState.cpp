@@ -68,7 +68,7 @@ void KeyboardActivityState::press(const std::function<void()> &effect) {
         m_value = m_params.isDecimal ? num::fixed(0, m_params.fractionDigits) : QString();
     effect();
     if (firstPress || m_value != before)
-        emit changed();
+        emit entryChanged();
 }
 
 void KeyboardActivityState::appendDigit(int digit) {

@@ -21,9 +21,9 @@ class KeyboardActivityState : public ScreenState {
     Q_PROPERTY(QString hint READ hint CONSTANT)
     Q_PROPERTY(bool isDecimal READ isDecimal CONSTANT)
     Q_PROPERTY(int fractionDigits READ fractionDigits CONSTANT)
-    Q_PROPERTY(QString value READ value NOTIFY changed)
-    Q_PROPERTY(bool touched READ touched NOTIFY changed)
-    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
+    Q_PROPERTY(QString value READ value NOTIFY entryChanged)
+    Q_PROPERTY(bool touched READ touched NOTIFY entryChanged)
+    Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY entryChanged)
 public:
     // The longest number the keypad builds, in significant digits: a double holds every decimal of
     // up to 15 digits exactly, so the figure on screen is the figure the caller reads back.
@@ -46,6 +46,11 @@ public:
     Q_INVOKABLE void pressBackspace();
     // Closes the screen with `value` when canConfirm; otherwise, and once closed, does nothing.
     Q_INVOKABLE void confirm();
+
+signals:
+    // A key changed the entry: its value, whether it was touched and whether it can be confirmed move
+    // together.
+    void entryChanged();
 
 private:
     // Runs a key's effect after the first-press rule and redraws when anything changed.

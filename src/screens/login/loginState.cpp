@@ -1,9 +1,9 @@
 #include "loginState.h"
 #include "brandFont.h"
 #include "config.h"
-#include "screenArgs.h"
 #include "navigator.h"
 #include "outsideLinks.h"
+#include "screenArgs.h"
 #include "settings.h"
 #include "standardDialogs.h"
 #include "toviraApi.h"
@@ -36,14 +36,14 @@ void LoginState::setEmail(const QString &email) {
     if (email == m_email)
         return;
     m_email = email;
-    emit changed();
+    emit emailChanged();
 }
 
 void LoginState::setPassword(const QString &password) {
     if (password == m_password)
         return;
     m_password = password;
-    emit changed();
+    emit passwordChanged();
 }
 
 QString LoginState::registrationLabel() const {
@@ -102,13 +102,13 @@ QCoro::Task<> LoginState::signIn(Account account) {
 
 void LoginState::setProgress(ProgressFlag flag) {
     this->*flag = true;
-    emit changed();
+    emit progressChanged();
 }
 
 void LoginState::finish(ProgressFlag flag, bool signedIn) {
     this->*flag = false;
     m_signedIn = signedIn;
-    emit changed();
+    emit progressChanged();
 }
 
 void LoginState::fail(ProgressFlag flag, const QString &title, const QString &message) {

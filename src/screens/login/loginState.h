@@ -15,11 +15,11 @@ class LoginState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Screen states are made by the navigator")
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY changed)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
-    Q_PROPERTY(bool loginInProgress READ loginInProgress NOTIFY changed)
-    Q_PROPERTY(bool testInProgress READ testInProgress NOTIFY changed)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool loginInProgress READ loginInProgress NOTIFY progressChanged)
+    Q_PROPERTY(bool testInProgress READ testInProgress NOTIFY progressChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY progressChanged)
     Q_PROPERTY(QString registrationLabel READ registrationLabel CONSTANT)
     Q_PROPERTY(QString headingFontFamily READ headingFontFamily CONSTANT)
 public:
@@ -52,6 +52,12 @@ public:
 
     // The sign-in behind login() and testLogin(), for callers that wait for its end.
     QCoro::Task<> signIn(Account account);
+
+signals:
+    void emailChanged();
+    void passwordChanged();
+    // A sign-in started or ended.
+    void progressChanged();
 
 private:
     using ProgressFlag = bool LoginState::*;

@@ -285,6 +285,7 @@ QCoro::Task<> PaymentActivityState::payByCard() {
         co_return;
     }
     const QPointer<PaymentActivityState> self(this);
+    flows->payingFrom(this);
     const std::optional<Check> check = co_await flows->pay(m_saleModule, m_sale);
     if (self && check)
         complete(*check);

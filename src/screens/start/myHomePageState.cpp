@@ -1,8 +1,8 @@
 #include "myHomePageState.h"
 #include "config.h"
 #include "navigator.h"
-#include "screenArgs.h"
 #include "preferences.h"
+#include "screenArgs.h"
 #include "toviraApi.h"
 
 #include <QDebug>

@@ -77,6 +77,7 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("reason"), entry.reason},
         {QStringLiteral("settledAt"), timeText(entry.settledAt)},
         {QStringLiteral("sale"), sale},
+        {QStringLiteral("acquiringModule"), entry.acquiringModule},
     };
 }
 
@@ -95,6 +96,7 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     entry.guid = object.value(QStringLiteral("guid")).toString();
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
     entry.reason = object.value(QStringLiteral("reason")).toString();
+    entry.acquiringModule = object.value(QStringLiteral("acquiringModule")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
         const auto code = payCodeOf(pair[0]);
         const auto cents = num::cents(pair[1].toString());
@@ -168,6 +170,17 @@ std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateT
         entry.sumCents += cents;
     entry.sale = sale;
     if (!write(entry))
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<JournalEntry> SaleJournal::beginAcquiring(const SaleMap &sale, const QString &module,
+                                                        const QDateTime &now) {
+    std::optional<JournalEntry> entry = begin(sale, now);
+    if (!entry)
+        return std::nullopt;
+    entry->acquiringModule = module;
+    if (!write(*entry))
         return std::nullopt;
     return entry;
 }

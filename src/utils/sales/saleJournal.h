@@ -32,6 +32,9 @@ struct JournalEntry {
     QString fiscalNumber;
     QString reason;      // Refused: why
     QDateTime settledAt; // UTC, when it became Issued or Refused
+    // A card paid through an NFC acquiring app: its module; "" for a sale sent to "rro/sale". Such a
+    // sale is written when its payment token is issued, before the app takes the card.
+    QString acquiringModule;
 
     bool operator==(const JournalEntry &) const = default;
 };
@@ -50,6 +53,10 @@ public:
     // and then the sale must not be sent.
     std::optional<JournalEntry> begin(const SaleMap &sale,
                                       const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+    // A new "sending" entry for a sale whose card an NFC acquiring app of `module` is about to take.
+    std::optional<JournalEntry> beginAcquiring(const SaleMap &sale, const QString &module,
+                                               const QDateTime &now = QDateTime::currentDateTimeUtc());
 
     bool markIssued(const QString &id, const QString &guid, const QString &fiscalNumber,
                     const QDateTime &now = QDateTime::currentDateTimeUtc());

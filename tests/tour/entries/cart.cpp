@@ -78,8 +78,8 @@ static const TourEntries entries{
          CartActivityState *cart = showCart(stage);
          if (!cart)
              return;
-         stage.app.navigator.answers.append(
-             ScreenResult(QVariant::fromValue(DiscountAnswer{.entry = {true, QStringLiteral("10")}, .removed = false})));
+         stage.app.navigator.answers.append(ScreenResult(
+             QVariant::fromValue(DiscountAnswer{.entry = {true, QStringLiteral("10")}, .removed = false})));
          cart->addDiscount();
      }},
     {"cart-empty", [](TourStage &stage) { showCart(stage); }},

@@ -1,0 +1,442 @@
+#include "nfcAcquiring.h"
+
+#include "acquiringOperations.h"
+#include "config.h"
+#include "outsideLinks.h"
+#include "preferences.h"
+#include "saleJournal.h"
+#include "screenArgs.h"
+#include "screenState.h"
+#include "standardDialogs.h"
+#include "terminalAppChannel.h"
+#include "toviraApi.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNfc, "tovira.nfc")
+
+namespace tovira {
+
+namespace {
+
+// Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
+QString networkTitle() {
+    return QStringLiteral("Помилка мережі");
+}
+QString requestTitle() {
+    return QStringLiteral("Помилка запита");
+}
+QString requestText() {
+    return QStringLiteral("При формуванні запиту до терміналу виникла помилка");
+}
+QString platformTitle() {
+    return QStringLiteral("Помилка платформи");
+}
+QString privatRefusedTitle() {
+    return QStringLiteral("Оллана не прийнята");
+}
+QString privatUnreadableText() {
+    return QStringLiteral("Виникла помилка при оплаті");
+}
+QString tapXPhoneTitle() {
+    return QStringLiteral("Перевірка tapXphone не пройшла");
+}
+QString tapXPhoneUnreadableText() {
+    return QStringLiteral("Не отримана відповіть при запиті термінала");
+}
+QString paymentRefusedTitle() {
+    return QStringLiteral("Оплата не пройшла");
+}
+QString bindTitle() {
+    return QStringLiteral("Помилка передачі даних bind.");
+}
+QString checkTitle() {
+    return QStringLiteral("Помилка передачі даних.");
+}
+QString noStoreText() {
+    return QStringLiteral("Сховище налаштувань пристрою недоступне");
+}
+QString deviceIdKey() {
+    return QStringLiteral("tapXPhoneDeviceId");
+}
+
+QString issuedTitle() {
+    return QStringLiteral("Чек видано");
+}
+
+QString issuedText(const SaleMap &sale, const Check &check) {
+    const QString number = check.ordertaxnum.isEmpty() ? check.guid : check.ordertaxnum;
+    return QStringLiteral("Оплату карткою на %1 грн за попередній продаж проведено: чек %2.")
+        .arg(sale.value(QStringLiteral("total")), number);
+}
+
+// What the TapXPhone app's "intent_result" says to the cashier when it is not a payment.
+QString intentRefusal(const QString &intent, const QString &serverMessage) {
+    if (intent == u"INTENT-900" || intent == u"INTENT-999" || intent == u"INTENT-920")
+        return serverMessage;
+    if (intent == u"INTENT-911")
+        return QStringLiteral("Вимкніть режим розробника на вашому пристрої");
+    if (intent == u"INTENT-904")
+        return QStringLiteral("Помилка мережі. Перевірте чи підключений інтернет і спробуйте ще раз");
+    return intent;
+}
+
+// The host's argument as a JSON object; nothing when it is not one.
+std::optional<QJsonObject> decoded(const QString &argument) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(argument.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool succeeded(const QJsonObject &result) {
+    return result.value(QStringLiteral("result")) == QJsonValue(true);
+}
+
+QString errorOf(const QJsonObject &result) {
+    return result.value(QStringLiteral("error")).toString();
+}
+
+// The "data" object that a successful result must carry; nothing when it has none.
+std::optional<QJsonObject> dataOf(const QJsonObject &result) {
+    const QJsonValue data = result.value(QStringLiteral("data"));
+    return data.isObject() ? std::optional<QJsonObject>(data.toObject()) : std::nullopt;
+}
+
+QJsonValue intentOf(const QJsonObject &data) {
+    return data.value(QStringLiteral("intent_result"));
+}
+
+QString serverMessageOf(const QJsonObject &data) {
+    return data.value(QStringLiteral("server_message")).toString();
+}
+
+std::optional<QString> deviceIdOf(const QJsonObject &data) {
+    const QJsonValue id = data.value(QStringLiteral("merchant_device_id"));
+    return id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
+}
+
+} // namespace
+
+NfcAcquiring::NfcAcquiring(AppContext &context, TerminalAppChannel &channel, QObject *parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_channel(channel) {
+    connect(&channel, &TerminalAppChannel::hostCalled, this,
+            [this](const QString &method, const QString &argument) { handleHostCall(method, argument); });
+    // Any change of the cart once the card is on its way means the cashier went on to another sale.
+    connect(&context.config.sale, &SaleInProgress::changed, this, [this] {
+        if (m_flight)
+            m_flight->saleMovedOn = true;
+    });
+}
+
+QCoro::Task<NfcAcquiring::CheckAnswer> NfcAcquiring::askForCheck(ToviraAPI &api, QString module,
+                                                                 QString token) {
+    std::optional<Check> check;
+    if (module == privatModule)
+        check = co_await getTerminalResponse(api, std::move(token));
+    else
+        check = co_await getMonoTerminalResponse(api, std::move(token));
+    // Read at once: the client's last error is the latest request's.
+    const QString reason = check ? QString() : api.err();
+    co_return CheckAnswer{std::move(check), reason};
+}
+
+bool NfcAcquiring::takes(const QString &module) const {
+    return module == privatModule || module == monoModule;
+}
+
+NfcAcquiring::Flight *NfcAcquiring::flight(quint64 serial) {
+    return m_flight && m_flight->serial == serial ? &*m_flight : nullptr;
+}
+
+QObject *NfcAcquiring::dialogContext() const {
+    return m_flight ? m_flight->screen.data() : nullptr;
+}
+
+void NfcAcquiring::endFlight() {
+    m_flight.reset();
+}
+
+void NfcAcquiring::fail(const QString &title, const QString &text, bool nothingPaid) {
+    oneButtonDialog(m_context.dialogs, dialogContext(), title, text);
+    if (m_flight && nothingPaid && !m_flight->entryId.isEmpty() && m_context.saleJournal)
+        m_context.saleJournal->markRefused(m_flight->entryId, title + QStringLiteral(": ") + text);
+    endFlight();
+}
+
+QCoro::Task<std::optional<Check>> NfcAcquiring::pay(QString module, SaleMap sale) {
+    const QPointer<QObject> screen = std::exchange(m_nextScreen, QPointer<QObject>());
+    if (m_flight && m_flight->stage == Stage::Settling)
+        co_return std::nullopt; // its device is being bound or its check fetched
+    if (m_flight && m_flight->stage == Stage::CheckOwed && !m_flight->saleMovedOn) {
+        // The card of this sale is paid: its check first, never a second payment.
+        m_flight->screen = screen;
+        co_await fetchCheck(m_flight->serial);
+        co_return std::nullopt;
+    }
+    m_flight.emplace();
+    m_flight->serial = ++m_lastSerial;
+    m_flight->module = module;
+    m_flight->sale = std::move(sale);
+    m_flight->screen = screen;
+    if (module == privatModule)
+        co_await startTerminalApp(m_lastSerial);
+    else
+        co_await startTapXPhoneApp(m_lastSerial, std::nullopt);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> NfcAcquiring::networkUp(quint64 serial) {
+    const QPointer<NfcAcquiring> self(this);
+    const bool up = co_await checkInternet(m_context.connectivity);
+    if (!self || !flight(serial))
+        co_return false;
+    if (!up)
+        fail(networkTitle(), QString(), true);
+    co_return up;
+}
+
+QCoro::Task<bool> NfcAcquiring::tokenIssued(quint64 serial) {
+    const QPointer<NfcAcquiring> self(this);
+    const QString module = flight(serial)->module;
+    // The request keeps a reference to the map: this frame's own copy, whatever becomes of the flight.
+    SaleMap sale = flight(serial)->sale;
+    // No co_await inside ?: here: g++ 12 mishandles the temporaries of such a branch.
+    std::optional<QString> token;
+    if (module == privatModule)
+        token = co_await getTerminalToken(m_context.api, sale);
+    else
+        token = co_await getTapXPhoneToken(m_context.api, sale);
+    Flight *current = self ? flight(serial) : nullptr;
+    if (!current)
+        co_return false;
+    if (!token) {
+        fail(requestTitle(), requestText(), true);
+        co_return false;
+    }
+    current->sale = sale;
+    current->token = *token;
+    if (current->entryId.isEmpty() && m_context.saleJournal) {
+        const auto entry = m_context.saleJournal->beginAcquiring(current->sale, module);
+        if (entry)
+            current->entryId = entry->id;
+        else
+            qCWarning(lcNfc) << "The NFC sale could not be written to the sale journal";
+    }
+    co_return true;
+}
+
+void NfcAcquiring::appStarted(quint64 serial, const ChannelResult &started) {
+    if (flight(serial) && !started.ok())
+        fail(platformTitle(), started.message(), true);
+}
+
+QCoro::Task<> NfcAcquiring::startTerminalApp(quint64 serial) {
+    const QPointer<NfcAcquiring> self(this);
+    if (!co_await networkUp(serial) || !co_await tokenIssued(serial))
+        co_return;
+    // Awaited before the call: the app may answer before the host's word that it took the call.
+    flight(serial)->stage = Stage::AwaitingPayment;
+    const ChannelResult started = co_await m_channel.startTerminalApp(flight(serial)->token);
+    if (self)
+        appStarted(serial, started);
+}
+
+bool NfcAcquiring::deviceBound() const {
+    const Preferences *prefs = preferences();
+    const std::optional<QString> id = prefs ? prefs->getString(deviceIdKey()) : std::nullopt;
+    return id && !id->isEmpty();
+}
+
+Preferences *NfcAcquiring::preferences() const {
+    return m_context.config.prefs() ? m_context.config.prefs() : m_context.preferences;
+}
+
+QCoro::Task<> NfcAcquiring::startTapXPhoneApp(quint64 serial, std::optional<QString> connectionToken) {
+    const QPointer<NfcAcquiring> self(this);
+    if (!co_await networkUp(serial))
+        co_return;
+    if (!deviceBound()) {
+        flight(serial)->stage = Stage::CheckingDevice;
+        const ChannelResult checking = co_await m_channel.checkTapXPhoneApp(connectionToken);
+        if (self)
+            appStarted(serial, checking);
+        co_return;
+    }
+    if (!co_await tokenIssued(serial))
+        co_return;
+    flight(serial)->stage = Stage::AwaitingPayment;
+    const ChannelResult started =
+        co_await m_channel.startTapXPhoneApp(flight(serial)->token, connectionToken);
+    if (self)
+        appStarted(serial, started);
+}
+
+bool NfcAcquiring::awaits(const QString &method) const {
+    if (!m_flight)
+        return false;
+    const bool privat = m_flight->module == privatModule;
+    switch (m_flight->stage) {
+    case Stage::CheckingDevice:
+        return !privat && method == terminalApp::checkTapXPhoneResult;
+    case Stage::AwaitingPayment:
+    case Stage::CheckOwed: // the app's word again: the check is asked for again
+        return method == (privat ? terminalApp::terminalActivityResult : terminalApp::paymentTapXPhoneResult);
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<> NfcAcquiring::handleHostCall(QString method, QString argument) {
+    const QPointer<NfcAcquiring> self(this);
+    if (!awaits(method)) {
+        qCWarning(lcNfc).noquote() << "Dropped a call from the acquiring host that no payment waits for:"
+                                   << method;
+        emit hostCallHandled(method);
+        co_return;
+    }
+    const quint64 serial = m_flight->serial;
+    const std::optional<QJsonObject> result = decoded(argument);
+    if (method == terminalApp::terminalActivityResult)
+        co_await onPrivatResult(serial, result);
+    else if (method == terminalApp::checkTapXPhoneResult)
+        co_await onDeviceCheck(serial, result);
+    else
+        co_await onMonoPayment(serial, result);
+    if (self)
+        emit hostCallHandled(method);
+}
+
+QCoro::Task<> NfcAcquiring::onPrivatResult(quint64 serial, std::optional<QJsonObject> result) {
+    if (!result)
+        co_await unreadablePayment(serial, privatRefusedTitle(), privatUnreadableText());
+    else if (succeeded(*result))
+        co_await fetchCheck(serial);
+    else
+        fail(privatRefusedTitle(), errorOf(*result), true);
+}
+
+QCoro::Task<> NfcAcquiring::onDeviceCheck(quint64 serial, std::optional<QJsonObject> result) {
+    if (result && !succeeded(*result)) {
+        fail(tapXPhoneTitle(), errorOf(*result), true);
+        co_return;
+    }
+    const std::optional<QJsonObject> data = result ? dataOf(*result) : std::nullopt;
+    const std::optional<QString> deviceId = data ? deviceIdOf(*data) : std::nullopt;
+    if (!deviceId)
+        fail(tapXPhoneTitle(), tapXPhoneUnreadableText(), true);
+    else
+        co_await bindDevice(serial, *deviceId);
+}
+
+QCoro::Task<> NfcAcquiring::onMonoPayment(quint64 serial, std::optional<QJsonObject> result) {
+    if (result && !succeeded(*result)) {
+        fail(tapXPhoneTitle(), errorOf(*result), true);
+        co_return;
+    }
+    const std::optional<QJsonObject> data = result ? dataOf(*result) : std::nullopt;
+    if (!data)
+        co_await unreadablePayment(serial, tapXPhoneTitle(), tapXPhoneUnreadableText());
+    else
+        co_await onMonoIntent(serial, *data);
+}
+
+QCoro::Task<> NfcAcquiring::onMonoIntent(quint64 serial, QJsonObject data) {
+    const QJsonValue intent = intentOf(data);
+    const QString serverMessage = serverMessageOf(data);
+    if (!intent.isString()) {
+        fail(paymentRefusedTitle(), u' ' + serverMessage, true);
+    } else if (intent.toString() == u"INTENT-0") {
+        co_await fetchCheck(serial);
+    } else if (intent.toString() == u"INTENT-910") {
+        const std::optional<QString> deviceId = deviceIdOf(data);
+        if (deviceId)
+            co_await bindDevice(serial, *deviceId);
+        else
+            fail(tapXPhoneTitle(), tapXPhoneUnreadableText(), true);
+    } else {
+        fail(paymentRefusedTitle(), intentRefusal(intent.toString(), serverMessage), true);
+    }
+}
+
+QCoro::Task<> NfcAcquiring::unreadablePayment(quint64 serial, QString title, QString text) {
+    // The app's word is lost, not necessarily the payment: the back office knows whether the card
+    // was paid, and then the check is issued as for a payment reported paid.
+    const QPointer<NfcAcquiring> self(this);
+    Flight *current = flight(serial);
+    current->stage = Stage::Settling;
+    const CheckAnswer answer = co_await askForCheck(m_context.api, current->module, current->token);
+    if (!self || !(current = flight(serial)))
+        co_return;
+    if (answer.check)
+        handleCheck(serial, answer);
+    else
+        fail(title, text, false); // whether the card was paid is not known: the entry stays open
+}
+
+QCoro::Task<> NfcAcquiring::fetchCheck(quint64 serial) {
+    const QPointer<NfcAcquiring> self(this);
+    Flight *current = flight(serial);
+    current->stage = Stage::Settling;
+    const CheckAnswer answer = co_await askForCheck(m_context.api, current->module, current->token);
+    if (self && flight(serial))
+        handleCheck(serial, answer);
+}
+
+QCoro::Task<> NfcAcquiring::bindDevice(quint64 serial, QString merchantDeviceId) {
+    const QPointer<NfcAcquiring> self(this);
+    flight(serial)->stage = Stage::Settling;
+    Preferences *prefs = preferences();
+    if (!prefs) {
+        // Bound or not, the device would be asked to check again and again.
+        fail(bindTitle(), noStoreText(), true);
+        co_return;
+    }
+    const std::optional<QString> connectionToken =
+        co_await bindMerchantDeviceId(m_context.api, *prefs, std::move(merchantDeviceId));
+    const QString reason = m_context.api.err();
+    if (!self || !flight(serial))
+        co_return;
+    if (!connectionToken) {
+        fail(bindTitle(), reason, true);
+        co_return;
+    }
+    // The connection token is a secret: only that it came.
+    qCInfo(lcNfc) << "TapXPhone device bound; a connection token came back";
+    co_await startTapXPhoneApp(serial, *connectionToken);
+}
+
+void NfcAcquiring::handleCheck(quint64 serial, const CheckAnswer &answer) {
+    Flight &current = *flight(serial);
+    if (!answer.check) {
+        current.stage = Stage::CheckOwed;
+        oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(), answer.reason);
+        return;
+    }
+    if (!current.entryId.isEmpty() && m_context.saleJournal)
+        m_context.saleJournal->markIssued(current.entryId, answer.check->guid, answer.check->ordertaxnum);
+    const Flight done = std::move(current);
+    endFlight();
+    presentCheck(done, *answer.check);
+}
+
+void NfcAcquiring::presentCheck(const Flight &done, const Check &check) {
+    const auto *screen = qobject_cast<const ScreenState *>(done.screen.data());
+    if (screen && !screen->closed()) {
+        m_context.config.clearCart();
+        replaceScreen<ScreenId::Complete>(m_context.navigator, CompleteArgs{done.sale, check});
+    } else if (!done.saleMovedOn) {
+        // The cashier left the payment screen, but the sale is still the one paid.
+        m_context.config.clearCart();
+        openScreen<ScreenId::Complete>(m_context.navigator, CompleteArgs{done.sale, check});
+    } else {
+        oneButtonDialog(m_context.dialogs, nullptr, issuedTitle(), issuedText(done.sale, check));
+    }
+}
+
+} // namespace tovira

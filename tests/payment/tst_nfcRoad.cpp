@@ -1,0 +1,102 @@
+// The whole road of an NFC card sale: the payment screen, the till's local-socket channel, the
+// acquiring apps' host simulator as a child process and the local back office over real HTTP.
+#include "nfcShop.h"
+#include "scriptedLocalHost.h"
+#include "terminalAppChannel.h"
+
+#include <QProcess>
+
+using namespace tovira;
+using namespace tovira::nfcTest;
+
+namespace {
+
+// tovira-acquiring-host on a socket of its own, marking invoices at `office`.
+class AcquiringHostRun {
+public:
+    AcquiringHostRun(const QUrl &office, const QStringList &extra = {})
+        : m_name(test::uniqueSocketName("nfc-road")) {
+        m_process.start(QStringLiteral(TOVIRA_ACQUIRING_HOST_EXE),
+                        QStringList{"--socket", m_name, "--backoffice", office.toString()} + extra);
+    }
+    ~AcquiringHostRun() {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+    bool started() {
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(10000))
+            return false;
+        return m_process.readLine().startsWith("listening on ");
+    }
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestNfcRoad : public QObject {
+    Q_OBJECT
+private slots:
+    // One sale of each module, a monobank device not yet bound, ends on the completion screen with
+    // the check the back office issued, recorded in the journal.
+    void saleEndsOnTheCompletionScreen_data() {
+        QTest::addColumn<QString>("module");
+        QTest::newRow("PrivatBank") << QString(NfcAcquiring::privatModule);
+        QTest::newRow("monobank, device not bound") << QString(NfcAcquiring::monoModule);
+    }
+
+    void saleEndsOnTheCompletionScreen() {
+        QFETCH(QString, module);
+        NfcShop shop;
+        AcquiringHostRun host(shop.shop.server.baseUrl());
+        QVERIFY(host.started());
+        LocalSocketTerminalAppChannel channel(host.name());
+        NfcAcquiring nfc(shop.till().context, channel);
+        QVERIFY(shop.ready(nfc));
+        auto state = shop.cardSale(module);
+        QVERIFY(state);
+
+        QCoro::waitFor(state->submit());
+        QVERIFY(QTest::qWaitFor([&] { return !shop.completions().isEmpty(); }, 30000));
+
+        const CompleteArgs completed = shop.completions().first();
+        QVERIFY(!completed.check.guid.isEmpty());
+        QVERIFY(!completed.check.ordertaxnum.isEmpty());
+        QCOMPARE(shop.till().navigator.steps.last().move, RecordingNavigator::Move::Replace);
+        QCOMPARE(shop.till().dialogs.shown.size(), 0);
+        QVERIFY(shop.till().config.sale.isEmpty());
+        const QList<JournalEntry> entries = shop.journal.entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].state, JournalEntry::State::Issued);
+        QCOMPARE(entries[0].guid, completed.check.guid);
+        QCOMPARE(entries[0].acquiringModule, module);
+        if (module == NfcAcquiring::monoModule)
+            QCOMPARE(shop.till().preferences.getString("tapXPhoneDeviceId"), "TAPX-DEMO-0001");
+    }
+
+    // With no host running, pressing pay says at once that the acquiring host is not running.
+    void payWithoutTheHostSaysItIsNotRunning() {
+        NfcShop shop;
+        LocalSocketTerminalAppChannel channel(test::uniqueSocketName("nfc-absent"));
+        NfcAcquiring nfc(shop.till().context, channel);
+        QVERIFY(shop.ready(nfc));
+        auto state = shop.cardSale(NfcAcquiring::privatModule);
+        QVERIFY(state);
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop.till().dialogs.shown.size(), 1);
+        QCOMPARE(shop.till().dialogs.shown[0].title, "Помилка платформи");
+        QVERIFY2(shop.till().dialogs.shown[0].message.startsWith("Сервіс еквайрингу не запущено"),
+                 qPrintable(shop.till().dialogs.shown[0].message));
+        QVERIFY(!state->loading());
+        QVERIFY(!shop.till().config.sale.isEmpty());
+        QCOMPARE(shop.journal.entries()[0].state, JournalEntry::State::Refused);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNfcRoad)
+#include "tst_nfcRoad.moc"
