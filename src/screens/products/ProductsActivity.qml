@@ -41,12 +41,13 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            // Nothing to add from here with an empty catalogue: the button only marks the place.
+            // An empty catalogue's only way on: the new-product form, as the title bar's plus.
             RaisedButton {
                 objectName: "emptyAddButton"
                 anchors.centerIn: parent
                 visible: page.state.isEmpty
                 text: "Додати"
+                onClicked: page.state.addProduct()
             }
 
             RefreshableList {
