@@ -3,6 +3,8 @@
 #include "dashBoardActivityState.h"
 #include "nfcAcquiring.h"
 #include "preferences.h"
+#include "printerFactory.h"
+#include "printerReceiptPrinting.h"
 #include "saleJournal.h"
 #include "saleSeams.h"
 #include "screens.h"
@@ -25,6 +27,7 @@
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 
@@ -142,6 +145,13 @@ int main(int argc, char *argv[]) {
         errors << *unsafe << '\n';
         return 2;
     }
+    // The receipt printer of TOVIRA_PRINTER (none when it is empty); a setting that names no usable
+    // printer stops the program as an unsafe host does.
+    const PrinterSetup printer = makeReceiptPrinter(settings);
+    if (!printer.error.isEmpty()) {
+        errors << printer.error << '\n';
+        return 2;
+    }
 
     QQmlEngine engine;
     const ScreenRegistry screens = productionScreens();
@@ -175,6 +185,12 @@ int main(int argc, char *argv[]) {
     NfcAcquiring nfcAcquiring(context, terminalApps);
     acquiring.add(NfcAcquiring::privatModule, nfcAcquiring);
     acquiring.add(NfcAcquiring::monoModule, nfcAcquiring);
+    // Receipts go to the configured printer; without one the completion screen has nothing to print on.
+    std::optional<PrinterReceiptPrinting> receipt;
+    if (printer.printer) {
+        receipt.emplace(*printer.printer, settings.receiptFooter, shell.dialogs());
+        context.receipt = &*receipt;
+    }
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

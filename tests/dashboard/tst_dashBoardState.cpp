@@ -306,6 +306,8 @@ void TestDashBoardState::withoutReloadShowsTheCachesAsTheyAre() {
     const int checks = till.connectivity.asked;
 
     auto state = till.dashboard(false);
+    // Its view reads the progress state when it is made: it must not start as loading.
+    QVERIFY(!state->loading());
     QSignalSpy redraws(state.get(), &DashBoardActivityState::cartChanged);
     state->start();
 

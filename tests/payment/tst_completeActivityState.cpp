@@ -114,6 +114,22 @@ private slots:
             QCOMPARE(printing.printed[0].guid, "g-1");
     }
 
+    // The device says it prints, but this till has no printer set up: the cashier is told so.
+    void boundDeviceWithoutAPrinterSaysSo() {
+        app->context.receipt = nullptr;
+        app->config.setPrefs(&app->preferences);
+        app->preferences.setString("printBinded", "true");
+        CompleteActivityState state(app->context, argsWith({}, {}, ""));
+        QVERIFY(state.canPrint());
+
+        state.printReceipt();
+
+        QCOMPARE(app->dialogs.shown.size(), 1);
+        QCOMPARE(app->dialogs.shown[0].title, "Принтер");
+        QCOMPARE(app->dialogs.shown[0].message, "Принтер не налаштовано");
+        QVERIFY(!state.printing());
+    }
+
     void newCheckOpensAFreshDashboardOnAnEmptySale() {
         app->config.sale.putLine("42", "1");
         CompleteActivityState state(app->context, argsWith({}, {}, ""));

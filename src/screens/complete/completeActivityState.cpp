@@ -4,6 +4,7 @@
 #include "numberText.h"
 #include "outsideLinks.h"
 #include "preferences.h"
+#include "printCheck.h"
 #include "saleInProgress.h"
 #include "saleSeams.h"
 #include "settings.h"
@@ -50,8 +51,12 @@ void CompleteActivityState::viewCheck() {
 }
 
 void CompleteActivityState::printReceipt() {
-    if (canPrint() && context().receipt && !m_printing)
+    if (!canPrint() || m_printing)
+        return;
+    if (context().receipt)
         print();
+    else // the device says it prints, but this till has no printer set up: the cashier is told so
+        printCheck(nullptr, m_args.check, QString(), context().dialogs, this);
 }
 
 QCoro::Task<> CompleteActivityState::print() {

@@ -37,7 +37,8 @@ public:
 
     // "Переглянути чек": the check's web page in the browser; nothing without one.
     Q_INVOKABLE void viewCheck();
-    // The printer button.
+    // The printer button: the receipt through the receipt seam, one run at a time; without a
+    // printer set up on this till, the dialog "Принтер" says so.
     Q_INVOKABLE void printReceipt();
     // "Новий чек": the next sale on a fresh dashboard that does not load again.
     Q_INVOKABLE void newCheck();

@@ -43,6 +43,9 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
                                                QObject *parent)
     : ScreenState(context, parent)
     , m_reload(args.reload)
+    // Only a reload loads: a dashboard that does not (the next sale's) never shows the overlay, which
+    // its view reads once when it is made.
+    , m_loading(args.reload)
     , m_goods(context.config) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
     // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
@@ -84,8 +87,6 @@ void DashBoardActivityState::start() {
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");
-    } else {
-        m_loading = false;
     }
     redraw();
 }

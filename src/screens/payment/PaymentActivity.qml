@@ -82,6 +82,7 @@ ScreenPage {
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
+                objectName: "paymentRow_" + row.modelData.key
                 width: ListView.view.width
                 onClicked: page.state.editPaymentSum(row.modelData.key)
 
@@ -150,6 +151,7 @@ ScreenPage {
                 delegate: AbstractButton {
                     id: card
                     required property var modelData
+                    objectName: "payTypeCard_" + card.modelData.key
                     readonly property color tone: card.modelData.selected ? Theme.grey : Theme.blue
                     width: (grid.width - (grid.columns - 1) * grid.spacing) / grid.columns
                     height: 64
