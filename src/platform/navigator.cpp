@@ -30,6 +30,16 @@ QString screenName(ScreenId id) {
         return QStringLiteral("SalesActivity");
     case ScreenId::Sale:
         return QStringLiteral("SaleActivity");
+    case ScreenId::Customer:
+        return QStringLiteral("CustomerActivity");
+    case ScreenId::CustomerDetails:
+        return QStringLiteral("CustomerDetailsActivity");
+    case ScreenId::Products:
+        return QStringLiteral("ProductsActivity");
+    case ScreenId::Product:
+        return QStringLiteral("ProductActivity");
+    case ScreenId::ProductDetails:
+        return QStringLiteral("ProductDetailsActivity");
     case ScreenId::Count:
         break;
     }

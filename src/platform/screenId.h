@@ -19,6 +19,12 @@ enum class ScreenId {
     Shift,
     Sales,
     Sale,
+    // The customers and the catalogue.
+    Customer,
+    CustomerDetails,
+    Products,
+    Product,
+    ProductDetails,
     Count, // not a screen: the number of them
 };
 

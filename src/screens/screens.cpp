@@ -4,11 +4,17 @@
 #include "addProductDiscountActivityState.h"
 #include "cartActivityState.h"
 #include "completeActivityState.h"
+#include "customerActivityState.h"
+#include "customerDetailsActivityState.h"
+#include "customersActivityState.h"
 #include "dashBoardActivityState.h"
 #include "keyboardActivityState.h"
 #include "loginState.h"
 #include "myHomePageState.h"
 #include "paymentActivityState.h"
+#include "productActivityState.h"
+#include "productDetailsActivityState.h"
+#include "productsActivityState.h"
 #include "saleActivityState.h"
 #include "salesActivityState.h"
 #include "shiftActivityState.h"
@@ -34,6 +40,16 @@ ScreenRegistry productionScreens() {
     screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
     screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
     screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));
+    // The customers and the catalogue.
+    screens.add<ScreenId::Customers, CustomersActivityState>(
+        QStringLiteral("customers/CustomersActivity.qml"));
+    screens.add<ScreenId::Customer, CustomerActivityState>(QStringLiteral("customer/CustomerActivity.qml"));
+    screens.add<ScreenId::CustomerDetails, CustomerDetailsActivityState>(
+        QStringLiteral("customerDetails/CustomerDetailsActivity.qml"));
+    screens.add<ScreenId::Products, ProductsActivityState>(QStringLiteral("products/ProductsActivity.qml"));
+    screens.add<ScreenId::Product, ProductActivityState>(QStringLiteral("product/ProductActivity.qml"));
+    screens.add<ScreenId::ProductDetails, ProductDetailsActivityState>(
+        QStringLiteral("productDetails/ProductDetailsActivity.qml"));
     return screens;
 }
 

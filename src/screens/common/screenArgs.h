@@ -89,6 +89,30 @@ struct SaleArgs {
     bool operator==(const SaleArgs &) const = default;
 };
 
+// The customer form: a customer to edit, or none for a new one. It answers "" after a save.
+struct CustomerFormArgs {
+    std::optional<Customer> customer;
+    bool operator==(const CustomerFormArgs &) const = default;
+};
+
+// A customer's details. They answer "" once the customer was saved from them.
+struct CustomerDetailsArgs {
+    Customer customer;
+    bool operator==(const CustomerDetailsArgs &) const = default;
+};
+
+// The product form: a product to edit, or none for a new one. It answers "" after a save or a delete.
+struct ProductFormArgs {
+    std::optional<Product> product;
+    bool operator==(const ProductFormArgs &) const = default;
+};
+
+// A tracked product's stock movements. They answer "" once the product was saved or deleted from them.
+struct ProductDetailsArgs {
+    Product product;
+    bool operator==(const ProductDetailsArgs &) const = default;
+};
+
 // The table itself: one specialisation a screen. A ScreenId without one cannot be opened.
 template <ScreenId> struct ScreenTypes;
 template <> struct ScreenTypes<ScreenId::Start> {
@@ -146,6 +170,26 @@ template <> struct ScreenTypes<ScreenId::Sale> {
     using Args = SaleArgs;
     using Answer = NoAnswer;
 };
+template <> struct ScreenTypes<ScreenId::Customer> {
+    using Args = CustomerFormArgs;
+    using Answer = QString;
+};
+template <> struct ScreenTypes<ScreenId::CustomerDetails> {
+    using Args = CustomerDetailsArgs;
+    using Answer = QString;
+};
+template <> struct ScreenTypes<ScreenId::Products> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
+template <> struct ScreenTypes<ScreenId::Product> {
+    using Args = ProductFormArgs;
+    using Answer = QString;
+};
+template <> struct ScreenTypes<ScreenId::ProductDetails> {
+    using Args = ProductDetailsArgs;
+    using Answer = QString;
+};
 
 template <ScreenId id> using ScreenArgsOf = typename ScreenTypes<id>::Args;
 template <ScreenId id> using ScreenAnswerOf = typename ScreenTypes<id>::Answer;
@@ -196,3 +240,7 @@ Q_DECLARE_METATYPE(tovira::CustomersArgs)
 Q_DECLARE_METATYPE(tovira::PaymentArgs)
 Q_DECLARE_METATYPE(tovira::CompleteArgs)
 Q_DECLARE_METATYPE(tovira::SaleArgs)
+Q_DECLARE_METATYPE(tovira::CustomerFormArgs)
+Q_DECLARE_METATYPE(tovira::CustomerDetailsArgs)
+Q_DECLARE_METATYPE(tovira::ProductFormArgs)
+Q_DECLARE_METATYPE(tovira::ProductDetailsArgs)

@@ -20,4 +20,9 @@ void showTransferError(Dialogs &dialogs, QObject *context, const QString &reason
     oneButtonDialog(dialogs, context, QStringLiteral("Помилка передачі данних ..."), message);
 }
 
+QString refusalText(const QString &reason) {
+    static const QString mark = QStringLiteral("api: ");
+    return reason.startsWith(mark) ? reason.mid(mark.size()) : reason;
+}
+
 } // namespace tovira

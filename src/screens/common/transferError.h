@@ -13,4 +13,8 @@ class Dialogs;
 void showTransferError(Dialogs &dialogs, QObject *context, const QString &reason,
                        const QString &message = QString());
 
+// The words to show the cashier for a refused request's reason: the back office's own message
+// without the "api: " mark the client puts before it; any other reason as it is.
+QString refusalText(const QString &reason);
+
 } // namespace tovira

@@ -94,6 +94,9 @@ public:
     // Tells the back office that the cashier signed out; the outcome is not reported.
     QCoro::Task<> logout();
 
+    // The network link the client sends through; the stock service's requests go the same way.
+    QNetworkAccessManager &network() const { return *m_network; }
+
     // Headers for the stock-service requests only; back-office requests carry none of their own.
     static const QList<std::pair<QByteArray, QByteArray>> &headers();
 

@@ -74,6 +74,11 @@ void CatalogueCache::putCustomers(QList<Customer> received) {
     emit customersChanged();
 }
 
+void CatalogueCache::replaceCustomers(QList<Customer> received) {
+    m_customers.clear();
+    putCustomers(std::move(received));
+}
+
 double CatalogueCache::exciseRate(const Product &product) const {
     const TaxGroup *group = m_taxGroups.find(product.tax_group);
     return group ? num::parse(group->excise_prc).value_or(0) : 0;

@@ -52,6 +52,9 @@ public:
     const OrderedMap<QString, Customer> &customers() const { return m_customers; }
     // Adds the received customers, replacing those with the same id.
     void putCustomers(QList<Customer> received);
+    // Makes the received customers the whole list, in their order (a later duplicate id replaces the
+    // earlier record in its place); an empty list empties it.
+    void replaceCustomers(QList<Customer> received);
 
     // Units by units_code and tax groups by group_id, in the user's order.
     const OrderedMap<QString, Unit> &unitsMap() const { return m_units; }
