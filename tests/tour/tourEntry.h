@@ -17,6 +17,12 @@ class QQuickWindow;
 namespace tovira {
 
 class Shell;
+namespace backoffice {
+class BackOfficeServer;
+}
+
+// The local back office with its demo shop, in-process for the whole tour (started at first use).
+backoffice::BackOfficeServer &demoBackOffice();
 
 // What an entry of the tour sets up before its picture is taken. Screens are shown on the real
 // main window with the real dialogs; their own moves go to app.navigator, which only records them.

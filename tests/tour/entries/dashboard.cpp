@@ -14,8 +14,6 @@
 
 namespace tovira {
 
-namespace {
-
 // The local back office with its demo shop, in-process for the whole tour: the dashboards show its
 // goods, categories and pictures as the till loads them.
 backoffice::BackOfficeServer &demoBackOffice() {
@@ -27,6 +25,8 @@ backoffice::BackOfficeServer &demoBackOffice() {
     }();
     return *server;
 }
+
+namespace {
 
 // Signs the demo cashier in and loads the user, the goods and the categories into the shared state,
 // as the dashboard's own load does.

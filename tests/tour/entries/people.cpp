@@ -19,22 +19,10 @@ namespace tovira {
 
 namespace {
 
-// The local back office with its demo shop for these entries: its customers, goods and the stock
-// movements of its tracked goods.
-backoffice::BackOfficeServer &peopleBackOffice() {
-    static const std::unique_ptr<backoffice::BackOfficeServer> server = [] {
-        auto started = std::make_unique<backoffice::BackOfficeServer>(
-            backoffice::BackOfficeOptions::fromSettings(Settings::compiledDefaults()));
-        started->listen(0);
-        return started;
-    }();
-    return *server;
-}
-
 // The demo shop's user, goods, categories and customers in the entry's shared state, and its stock
 // service for the entry's screens. False, with the entry failed, when they did not come.
 bool demoShopLoaded(AppFixture &app) {
-    const QUrl office = peopleBackOffice().baseUrl();
+    const QUrl office = demoBackOffice().baseUrl();
     Settings settings = AppFixture::offlineSettings();
     settings.apiBase = settings.imageHost = office;
     app.settings.stockBase = office;
