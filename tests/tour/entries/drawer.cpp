@@ -23,13 +23,23 @@ User demoCashier() {
     return user;
 }
 
+// The drawer is no item: it hangs off the page item that declares it.
+QObject *findDrawer(QQuickItem *item) {
+    if (QObject *drawer = item->findChild<QObject *>(QStringLiteral("drawer"), Qt::FindDirectChildrenOnly))
+        return drawer;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *drawer = findDrawer(child))
+            return drawer;
+    return nullptr;
+}
+
 void openDrawer(TourStage &stage) {
     AppFixture &app = stage.app;
     app.config.setPrefs(&app.preferences);
     app.config.applyUser(demoCashier());
     QObject *state = stage.show(ScreenId::DashBoard, QVariant::fromValue(DashBoardArgs{.reload = false}));
     QVERIFY2(state, "the dashboard did not show");
-    QObject *drawer = stage.window()->contentItem()->findChild<QObject *>(QStringLiteral("drawer"));
+    QObject *drawer = findDrawer(stage.window()->contentItem());
     QVERIFY2(drawer, "the dashboard has no drawer");
     QVERIFY(QMetaObject::invokeMethod(drawer, "open"));
 }
