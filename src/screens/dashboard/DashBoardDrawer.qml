@@ -87,6 +87,9 @@ Drawer {
                         id: settingsButton
 
                         objectName: "terminalSettingsButton"
+                        // As tall as its line, so the address follows right under it.
+                        Layout.preferredHeight: 30
+                        padding: 2
                         contentItem: PathIcon {
                             name: "settings"
                             size: 22
