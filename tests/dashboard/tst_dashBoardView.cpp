@@ -2,6 +2,7 @@
 // against the local back office with its demo shop.
 #include "dashboardFixture.h"
 #include "exciseLabelEntry.h"
+#include "loginState.h"
 #include "numberText.h"
 #include "quickItems.h"
 #include "screens.h"
@@ -30,6 +31,7 @@ private slots:
     void tappedGoodsShowTheirSubtotal();
     void weighedExciseGoodAsksItsLabelOverTheKeypad();
     void closingTheExciseDialogEndsItsEntry();
+    void drawerShowsTheCashierAndSignsOut();
 
 private:
     QQuickItem *item(const QString &objectName) const;
@@ -203,6 +205,42 @@ void TestDashBoardView::closingTheExciseDialogEndsItsEntry() {
         QCOMPARE(config.sale.cart().value(bread.code), QString::number(unit));
     }
     QVERIFY(config.sale.exciseLabels().value(bread.code).isEmpty());
+}
+
+void TestDashBoardView::drawerShowsTheCashierAndSignsOut() {
+    openLoadedDashboard();
+    TillFixture &till = m_fixture->till;
+    tap(QStringLiteral("drawerButton"));
+    QObject *drawer = m_rig->shell.navigator().currentView()->findChild<QObject *>(QStringLiteral("drawer"));
+    QVERIFY(drawer);
+    QTRY_VERIFY(drawer->property("opened").toBool());
+    auto *content = drawer->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content);
+    const auto textOf = [&](const QString &name) {
+        QQuickItem *line = findItem(content, name);
+        return line ? line->property("text").toString() : QStringLiteral("<none>");
+    };
+    QCOMPARE(textOf(QStringLiteral("cashierLine")), QStringLiteral("Олена Коваль"));
+    QCOMPARE(textOf(QStringLiteral("terminalLine")), QStringLiteral("Каса 1 "));
+
+    // The cabinet opens in the browser and the drawer stays.
+    QQuickItem *cabinet = findItem(content, QStringLiteral("cabinetEntry"));
+    QVERIFY(cabinet);
+    clickCentre(m_rig->shell.window(), *cabinet);
+    QTRY_COMPARE(till.urlLauncher.launched.size(), 1);
+    QCOMPARE(till.urlLauncher.launched.first().path(),
+             till.settings.cabinetUrl.path() + QStringLiteral("/reports"));
+    QVERIFY(drawer->property("opened").toBool());
+
+    QQuickItem *logout = findItem(content, QStringLiteral("logoutEntry"));
+    QVERIFY(logout);
+    clickCentre(m_rig->shell.window(), *logout);
+    QTRY_VERIFY(m_rig->shell.navigator().currentView() &&
+                qobject_cast<LoginState *>(
+                    m_rig->shell.navigator().currentView()->property("state").value<QObject *>()));
+    QCOMPARE(m_rig->shell.navigator().depth(), 1);
+    QCOMPARE(till.preferences.keys(), QStringList{prefKeys::authKey});
+    QVERIFY(till.config.session.cashierName().isEmpty());
 }
 
 QTEST_MAIN(TestDashBoardView)

@@ -23,34 +23,13 @@ ScreenPage {
         }
     }
 
-    // The navigation drawer's place; its links come with the screens they lead to.
-    Drawer {
+    DashBoardDrawer {
         id: drawer
 
         objectName: "drawer"
+        state: page.state
         width: Math.min(page.width * 0.8, 320)
         height: page.height
-        background: Rectangle {
-            color: Theme.page
-        }
-
-        // Until the drawer has its own links: the shift and the day's checks.
-        Column {
-            width: parent.width
-
-            ItemDelegate {
-                objectName: "shiftLink"
-                width: parent.width
-                text: "Зміна"
-                onClicked: { drawer.close(); page.state.openShift(); }
-            }
-            ItemDelegate {
-                objectName: "salesLink"
-                width: parent.width
-                text: "Чеки"
-                onClicked: { drawer.close(); page.state.openSales(); }
-            }
-        }
     }
 
     ColumnLayout {

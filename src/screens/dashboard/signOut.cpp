@@ -1,0 +1,38 @@
+#include "signOut.h"
+#include "appContext.h"
+#include "config.h"
+#include "preferences.h"
+#include "screenArgs.h"
+#include "toviraApi.h"
+
+#include <QDebug>
+
+namespace tovira {
+
+namespace {
+
+// Only the key that identifies the device to the back office outlives the cashier.
+void keepOnlyAuthKey(AppContext &context) {
+    Preferences *prefs = context.config.prefs();
+    if (!prefs)
+        return;
+    context.api.authKey = prefs->getString(prefKeys::authKey);
+    prefs->clear();
+    if (!prefs->setString(prefKeys::authKey, context.api.authKey.value_or(QString())))
+        qWarning() << "The authorisation key could not be kept after sign-out";
+}
+
+} // namespace
+
+void signOut(AppContext &context) {
+    keepOnlyAuthKey(context);
+    // The sale journal is a folder of its own, not a preference, and is not touched: a sale whose
+    // outcome is still unknown, or a card charged without a check, is looked up when the next cashier
+    // signs in and the dashboard loads, instead of being forgotten with this one's session.
+    context.config.clearSignedInState();
+    replaceAllScreens<ScreenId::Login>(context.navigator);
+    // Sent with the key taken above; whatever the back office answers, this device has signed out.
+    context.api.logout();
+}
+
+} // namespace tovira

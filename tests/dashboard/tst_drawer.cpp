@@ -1,0 +1,354 @@
+// The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
+// the dashboard's state over the doubles and against the local back office.
+#include "dashboardFixture.h"
+#include "myHomePageState.h"
+#include "saleJournal.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tovira;
+
+namespace {
+
+// Nothing listens there: requests fail at once without leaving the machine.
+const QUrl closedBackOffice(QStringLiteral("http://127.0.0.1:9"));
+const QString logoutOperation = QStringLiteral("users/account_logout");
+
+User userAt(const QString &terminalNo, const QString &label, const QString &address,
+            const QString &fiscalMode) {
+    User user;
+    user.id = QStringLiteral("u7");
+    user.orgId = QStringLiteral("o3");
+    user.cashiername = QStringLiteral("Олена Коваль");
+    user.currentTerminal.terminalNo = terminalNo;
+    user.currentTerminal.label = label;
+    user.currentTerminal.address.label = address;
+    user.currentTerminal.fiscalMode = fiscalMode;
+    return user;
+}
+
+Product pieceProduct() {
+    Product product;
+    product.code = QStringLiteral("p1");
+    product.name = QStringLiteral("Хліб");
+    product.priceRetailUAH = QStringLiteral("25.50");
+    product.is_weight = QStringLiteral("0");
+    return product;
+}
+
+// A cashier at work: session, caches, every kind of preference and goods in the cart with a customer.
+void fillWorkingTill(TillFixture &till, const std::optional<QString> &storedKey) {
+    till.config.applyUser(userAt(QStringLiteral("17"), QStringLiteral("Каса 1"),
+                                 QStringLiteral("вул. Садова, 3"), QStringLiteral("1")));
+    till.config.catalogue.putProduct(pieceProduct());
+    till.config.catalogue.replaceCategories({Category{QStringLiteral("c1"), QStringLiteral("Хліб")}});
+    Customer customer;
+    customer.id = QStringLiteral("k1");
+    customer.name = QStringLiteral("Іван");
+    till.config.catalogue.putCustomers({customer});
+    if (storedKey)
+        till.preferences.values.insert(prefKeys::authKey, *storedKey);
+    till.preferences.values.insert(prefKeys::username, QStringLiteral("cashier@shop.ua"));
+    till.preferences.values.insert(prefKeys::grid, QStringLiteral("0"));
+    till.preferences.values.insert(prefKeys::printBinded, QStringLiteral("true"));
+}
+
+void putGoods(TillFixture &till) {
+    till.config.sale.addProduct(pieceProduct());
+    Customer customer;
+    customer.id = QStringLiteral("k1");
+    customer.name = QStringLiteral("Іван");
+    till.config.sale.applyCustomer(customer);
+}
+
+bool sentLogout(const TillFixture &till) {
+    return till.network.operations.contains(logoutOperation);
+}
+
+} // namespace
+
+class TestDrawer : public QObject {
+    Q_OBJECT
+private slots:
+    void headerLines_data();
+    void headerLines();
+    void entriesOpenTheirScreens_data();
+    void entriesOpenTheirScreens();
+    void cabinetPages_data();
+    void cabinetPages();
+    void signOutKeepsOnlyTheKey_data();
+    void signOutKeepsOnlyTheKey();
+    void declinedSignOutKeepsEverything();
+    void journalSurvivesSignOut();
+    void closedCatalogueReloadsTheGoods();
+    void nextSignInStartsAfresh();
+};
+
+void TestDrawer::headerLines_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("fiscalMode");
+    QTest::addColumn<QString>("terminalLine");
+    QTest::addColumn<QString>("addressLine");
+    QTest::addColumn<bool>("fiscal");
+
+    QTest::newRow("fiscal register with address") << "Каса 1"
+                                                  << "вул. Садова, 3"
+                                                  << "1"
+                                                  << "Каса 1 "
+                                                  << "(вул. Садова, 3)" << true;
+    QTest::newRow("no address, non-fiscal") << "Каса 2"
+                                            << ""
+                                            << "0"
+                                            << "Каса 2 "
+                                            << "" << false;
+    QTest::newRow("label that is the text null") << "null"
+                                                 << "пл. Ринок, 1"
+                                                 << ""
+                                                 << ""
+                                                 << "(пл. Ринок, 1)" << true;
+    QTest::newRow("any other mode counts as fiscal") << "Каса"
+                                                     << ""
+                                                     << "2"
+                                                     << "Каса "
+                                                     << "" << true;
+}
+
+void TestDrawer::headerLines() {
+    QFETCH(QString, label);
+    QFETCH(QString, address);
+    QFETCH(QString, fiscalMode);
+    TillFixture till(closedBackOffice);
+    const auto state = till.dashboard(false);
+    QSignalSpy redrawn(state.get(), &DashBoardActivityState::drawerChanged);
+    till.config.applyUser(userAt(QStringLiteral("17"), label, address, fiscalMode));
+    // The drawer reads the session again as it opens.
+    state->refreshDrawer();
+    QCOMPARE(redrawn.count(), 1);
+    QCOMPARE(state->cashierName(), QStringLiteral("Олена Коваль"));
+    QTEST(state->terminalLine(), "terminalLine");
+    QTEST(state->addressLine(), "addressLine");
+    QTEST(state->fiscal(), "fiscal");
+}
+
+void TestDrawer::entriesOpenTheirScreens_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<ScreenId>("screen");
+    QTest::addColumn<QVariant>("args");
+
+    QTest::newRow("Зміна") << QByteArray("openShift") << ScreenId::Shift << QVariant::fromValue(NoArgs{});
+    QTest::newRow("Чеки") << QByteArray("openSales") << ScreenId::Sales << QVariant::fromValue(NoArgs{});
+    QTest::newRow("Клієнти, for browsing") << QByteArray("openCustomers") << ScreenId::Customers
+                                           << QVariant::fromValue(CustomersArgs{.choose = false});
+    QTest::newRow("Каталог") << QByteArray("openProducts") << ScreenId::Products
+                             << QVariant::fromValue(NoArgs{});
+}
+
+void TestDrawer::entriesOpenTheirScreens() {
+    QFETCH(QByteArray, entry);
+    QFETCH(ScreenId, screen);
+    QFETCH(QVariant, args);
+    TillFixture till(closedBackOffice);
+    till.connectivity.up = [] { return false; };
+    const auto state = till.dashboard(false);
+    QVERIFY(QMetaObject::invokeMethod(state.get(), entry.constData()));
+    QVERIFY(!till.navigator.steps.isEmpty());
+    const RecordingNavigator::Step &step = till.navigator.steps.first();
+    QCOMPARE(step.move, RecordingNavigator::Move::Push);
+    QCOMPARE(step.id, screen);
+    QCOMPARE(step.args, args);
+    QVERIFY(till.urlLauncher.launched.isEmpty());
+}
+
+void TestDrawer::cabinetPages_data() {
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("cabinet");
+    QTest::addColumn<QString>("terminalNo");
+    QTest::addColumn<QUrl>("page");
+
+    QTest::newRow("Кабінет") << QByteArray("openCabinet") << "http://127.0.0.1:8090"
+                             << "17" << QUrl("http://127.0.0.1:8090/reports");
+    QTest::newRow("Налаштування каси") << QByteArray("openTerminalSettings") << "http://127.0.0.1:8090"
+                                       << "17" << QUrl("http://127.0.0.1:8090/terminals/view/17");
+    QTest::newRow("cabinet under a path") << QByteArray("openTerminalSettings") << "http://127.0.0.1:8090/cab"
+                                          << "4021" << QUrl("http://127.0.0.1:8090/cab/terminals/view/4021");
+}
+
+void TestDrawer::cabinetPages() {
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, cabinet);
+    QFETCH(QString, terminalNo);
+    QFETCH(QUrl, page);
+    TillFixture till(closedBackOffice);
+    till.settings.cabinetUrl = QUrl(cabinet);
+    till.config.applyUser(userAt(terminalNo, QStringLiteral("Каса"), QString(), QStringLiteral("1")));
+    const auto state = till.dashboard(false);
+    QVERIFY(QMetaObject::invokeMethod(state.get(), entry.constData()));
+    QTRY_COMPARE(till.urlLauncher.launched, QList<QUrl>{page});
+    // The drawer stays over the dashboard: no screen moves.
+    QVERIFY(till.navigator.steps.isEmpty());
+}
+
+void TestDrawer::signOutKeepsOnlyTheKey_data() {
+    QTest::addColumn<std::optional<QString>>("storedKey");
+    QTest::addColumn<bool>("goods");
+    QTest::addColumn<QString>("keptKey");
+
+    QTest::newRow("empty cart, key kept")
+        << std::optional<QString>(QStringLiteral("dev-key-1")) << false << "dev-key-1";
+    QTest::newRow("goods, cashier agrees")
+        << std::optional<QString>(QStringLiteral("dev-key-2")) << true << "dev-key-2";
+    QTest::newRow("no key stored: an empty one is written") << std::optional<QString>() << false << "";
+}
+
+void TestDrawer::signOutKeepsOnlyTheKey() {
+    QFETCH(std::optional<QString>, storedKey);
+    QFETCH(bool, goods);
+    QFETCH(QString, keptKey);
+    TillFixture till(closedBackOffice);
+    fillWorkingTill(till, storedKey);
+    // The client's key may have drifted; the stored one is what the device is known by.
+    till.api.authKey = QStringLiteral("stale");
+    if (goods)
+        putGoods(till);
+    till.dialogs.answers = {true};
+    const auto state = till.dashboard(false);
+
+    state->logout();
+
+    QCOMPARE(till.dialogs.shown.size(), goods ? 1 : 0);
+    if (goods)
+        QVERIFY(till.dialogs.shown.first().twoButtons);
+    QCOMPARE(till.preferences.values, (QHash<QString, QString>{{prefKeys::authKey, keptKey}}));
+    // The sign-out request goes with the stored key, not the client's drifted one; none when none was stored.
+    QCOMPARE(till.api.authKey, storedKey);
+    const Session &session = till.config.session;
+    QVERIFY(session.cashierName().isEmpty() && session.userId().isEmpty() && session.orgId().isEmpty());
+    QVERIFY(session.terminalNo().isEmpty() && session.terminalLabel().isEmpty());
+    QVERIFY(session.terminalAddress().isEmpty() && session.fiscalMode().isEmpty());
+    QVERIFY(till.config.catalogue.products().isEmpty());
+    QVERIFY(till.config.catalogue.categories().isEmpty());
+    QVERIFY(till.config.catalogue.customers().isEmpty());
+    QVERIFY(till.config.sale.isEmpty());
+    QVERIFY(!till.config.sale.selectedCustomer());
+    QCOMPARE(till.navigator.steps.size(), 1);
+    QCOMPARE(till.navigator.steps.first().move, RecordingNavigator::Move::ReplaceAll);
+    QCOMPARE(till.navigator.steps.first().id, ScreenId::Login);
+    QTRY_VERIFY(sentLogout(till));
+
+    // The next start finds no cashier and opens sign-in, the device still known by its key.
+    till.navigator.steps.clear();
+    MyHomePageState home(till.context);
+    QCoro::waitFor(home.route());
+    QCOMPARE(till.navigator.steps.size(), 1);
+    QCOMPARE(till.navigator.steps.first().id, ScreenId::Login);
+    QCOMPARE(till.api.authKey, std::optional<QString>(keptKey));
+    // The view mode went with the preferences: the next dashboard starts in the grid.
+    const auto next = till.dashboard(false);
+    next->start();
+    QVERIFY(next->isGrid());
+}
+
+void TestDrawer::declinedSignOutKeepsEverything() {
+    TillFixture till(closedBackOffice);
+    fillWorkingTill(till, QStringLiteral("dev-key"));
+    putGoods(till);
+    const QHash<QString, QString> preferences = till.preferences.values;
+    const auto cart = till.config.sale.cart();
+    till.dialogs.answers = {false};
+    const auto state = till.dashboard(false);
+
+    state->logout();
+
+    QCOMPARE(till.dialogs.shown.size(), 1);
+    QVERIFY(till.dialogs.shown.first().twoButtons);
+    QCOMPARE(till.preferences.values, preferences);
+    QCOMPARE(till.config.session.cashierName(), QStringLiteral("Олена Коваль"));
+    QCOMPARE(till.config.session.terminalNo(), QStringLiteral("17"));
+    QCOMPARE(till.config.catalogue.products().size(), 1);
+    QCOMPARE(till.config.catalogue.customers().size(), 1);
+    QCOMPARE(till.config.sale.cart(), cart);
+    QVERIFY(till.config.sale.selectedCustomer());
+    QVERIFY(till.navigator.steps.isEmpty());
+    QVERIFY(!sentLogout(till));
+}
+
+void TestDrawer::journalSurvivesSignOut() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    SaleJournal journal(folder.path());
+    TillFixture till(closedBackOffice);
+    till.context.saleJournal = &journal;
+    fillWorkingTill(till, QStringLiteral("dev-key"));
+    const SaleMap sale{{"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
+    const std::optional<JournalEntry> sending = journal.begin(sale);
+    const std::optional<JournalEntry> charged = journal.recordCharge(sale, QStringLiteral("634923266831"));
+    QVERIFY(sending && charged);
+    const auto state = till.dashboard(false);
+
+    state->logout();
+
+    QCOMPARE(till.navigator.steps.last().id, ScreenId::Login);
+    QCOMPARE(journal.unresolved(), QList<JournalEntry>{*sending});
+    QCOMPARE(journal.openCharges(), QList<JournalEntry>{*charged});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestDrawer::closedCatalogueReloadsTheGoods() {
+    DashboardFixture shop;
+    QVERIFY(shop.signIn());
+    const auto state = shop.openLoaded();
+    QVERIFY(state);
+    shop.till.network.operations.clear();
+    QSignalSpy loading(state.get(), &DashBoardActivityState::loadingChanged);
+
+    state->openProducts();
+
+    QCOMPARE(shop.till.navigator.steps.last().id, ScreenId::Products);
+    QTRY_VERIFY(shop.till.network.operations.contains(QStringLiteral("catalog/catalog")));
+    QTRY_VERIFY(!state->loading());
+    // The overlay came up for the reload and went again.
+    QVERIFY(loading.count() >= 2);
+    QVERIFY(shop.product(QStringLiteral("Яблука Гала")));
+}
+
+void TestDrawer::nextSignInStartsAfresh() {
+    DashboardFixture shop;
+    QTemporaryDir folder;
+    SaleJournal journal(folder.path());
+    shop.till.context.saleJournal = &journal;
+    QVERIFY(shop.signIn());
+    auto state = shop.openLoaded();
+    QVERIFY(state);
+    const Product *apples = shop.product(QStringLiteral("Яблука Гала"));
+    QVERIFY(apples);
+    shop.till.config.sale.putLine(apples->code, QStringLiteral("1.000"));
+    QVERIFY(!shop.till.config.catalogue.customers().isEmpty());
+    shop.till.config.sale.applyCustomer(shop.till.config.catalogue.customers().values().first());
+    // A sale that left just before sign-out and whose answer never came.
+    const SaleMap lost{{"total", "99.99"}, {"payments", R"([{"pay_code":"0","value":"99.99"}])"}};
+    QVERIFY(journal.begin(lost));
+    shop.till.dialogs.answers = {true};
+
+    state->logout();
+    state.reset();
+    QTRY_VERIFY(shop.till.network.operations.contains(logoutOperation));
+    QCOMPARE(shop.till.preferences.keys(), QStringList{prefKeys::authKey});
+    QCOMPARE(journal.unresolved().size(), 1);
+
+    shop.till.dialogs.shown.clear();
+    QVERIFY(shop.signIn());
+    state = shop.openLoaded();
+    QVERIFY(state);
+    QVERIFY(shop.till.config.sale.isEmpty());
+    QVERIFY(!shop.till.config.sale.selectedCustomer());
+    QCOMPARE(shop.till.config.session.cashierName().isEmpty(), false);
+    // The lost sale is looked up at this sign-in's load, not dropped with the earlier session.
+    QTRY_VERIFY(journal.unresolved().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDrawer)
+#include "tst_drawer.moc"
