@@ -1,12 +1,12 @@
-#include "catalogueIndex.h"
-#include "config.h"
-#include "heapCounter.h"
-#include "jsonText.h"
-#include "productCache.h"
-#include "productRowsModel.h"
-#include "productsDecoder.h"
-#include "productsSample.h"
-#include "sideBySide.h"
+#include "catalogue/catalogueIndex.h"
+#include "catalogue/heapCounter.h"
+#include "catalogue/productCache.h"
+#include "catalogue/productRowsModel.h"
+#include "catalogue/productsDecoder.h"
+#include "catalogue/productsSample.h"
+#include "config/config.h"
+#include "support/sideBySide.h"
+#include "text/jsonText.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json/basic_parser_impl.hpp>

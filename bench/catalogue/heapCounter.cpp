@@ -1,4 +1,4 @@
-#include "heapCounter.h"
+#include "catalogue/heapCounter.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "cartFixture.h"
-#include "config.h"
-#include "numberText.h"
-#include "operationSupport.h"
-#include "requestToken.h"
-#include "saleJournal.h"
-#include "saleMap.h"
+#include "api/requestToken.h"
+#include "cart/cartFixture.h"
+#include "config/config.h"
+#include "config/saleMap.h"
+#include "sales/operationSupport.h"
+#include "sales/saleJournal.h"
+#include "text/numberText.h"
 
 #include <QDateTime>
 #include <QDir>

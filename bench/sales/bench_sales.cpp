@@ -1,10 +1,10 @@
-#include "check.h"
-#include "jsonText.h"
-#include "requestToken.h"
-#include "salesDecoder.h"
-#include "salesOperations.h"
-#include "salesSample.h"
-#include "sideBySide.h"
+#include "api/requestToken.h"
+#include "models/check.h"
+#include "sales/salesDecoder.h"
+#include "sales/salesOperations.h"
+#include "sales/salesSample.h"
+#include "support/sideBySide.h"
+#include "text/jsonText.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/json/array.hpp>

@@ -1,4 +1,4 @@
-#include "navigator.h"
+#include "platform/navigator.h"
 
 namespace tovira {
 

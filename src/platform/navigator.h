@@ -1,5 +1,5 @@
 #pragma once
-#include "screenId.h"
+#include "platform/screenId.h"
 
 #include <QCoroTask>
 #include <QList>

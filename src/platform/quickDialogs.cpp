@@ -1,5 +1,5 @@
-#include "quickDialogs.h"
-#include "quickAnswer.h"
+#include "platform/quickDialogs.h"
+#include "platform/quickAnswer.h"
 
 #include <QDebug>
 #include <QQmlComponent>

@@ -1,4 +1,4 @@
-#include "quickNavigator.h"
+#include "platform/quickNavigator.h"
 
 #include <QDebug>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #pragma once
-#include "navigator.h"
-#include "quickAnswer.h"
+#include "platform/navigator.h"
+#include "platform/quickAnswer.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "receiptPrinter.h"
+#include "platform/receiptPrinter.h"
 
 namespace tovira {
 

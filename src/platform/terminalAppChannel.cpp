@@ -1,4 +1,4 @@
-#include "terminalAppChannel.h"
+#include "platform/terminalAppChannel.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "terminalAppLines.h"
+#include "platform/terminalAppLines.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
-#include "terminalAppLines.h"
+#include "platform/terminalAppLines.h"
 
-#include "jsonText.h"
+#include "text/jsonText.h"
 
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>

@@ -1,4 +1,4 @@
-#include "urlLauncher.h"
+#include "platform/urlLauncher.h"
 
 #include <QDesktopServices>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "screenRegistry.h"
+#include "common/screenRegistry.h"
 
 namespace tovira {
 

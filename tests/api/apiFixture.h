@@ -1,8 +1,8 @@
 #pragma once
-#include "hs256Check.h"
-#include "scriptedHttpServer.h"
-#include "settings.h"
-#include "toviraApi.h"
+#include "api/hs256Check.h"
+#include "api/toviraApi.h"
+#include "settings/settings.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "apiFixture.h"
-#include "consoleCapture.h"
-#include "preferences.h"
+#include "api/apiFixture.h"
+#include "platform/preferences.h"
+#include "support/consoleCapture.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // tovira-call run as a child process against a scripted back office, with its own settings file and
 // a private home folder holding the preferences store.
-#include "hs256Check.h"
-#include "scriptedHttpServer.h"
+#include "api/hs256Check.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #pragma once
 // A back office with the demo shop and a till signed in at its cash register, and the checks the till
 // sends, written as the till's check writer writes them (members in its order, amounts as texts).
-#include "account.h"
-#include "backOfficeServer.h"
-#include "backOfficeTestClient.h"
-#include "catalogue.h"
+#include "backoffice/backOfficeServer.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "models/account.h"
+#include "models/catalogue.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // The NFC acquiring modules at the local back office over real HTTP: the till sends the check and gets
 // an invoice token, the bank (here the control page) settles the invoice, and the till's check request
 // issues the check once it is paid.
-#include "saleDesk.h"
+#include "backoffice/saleDesk.h"
 
 #include <QTest>
 

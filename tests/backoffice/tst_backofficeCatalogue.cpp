@@ -1,11 +1,11 @@
 // Catalogue and customer operations of the local back office over real HTTP, read back through the
 // till's own records.
-#include "account.h"
-#include "backOfficeServer.h"
-#include "backOfficeTestClient.h"
-#include "catalogue.h"
-#include "database.h"
-#include "passwords.h"
+#include "backoffice/backOfficeServer.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "backoffice/database.h"
+#include "backoffice/passwords.h"
+#include "models/account.h"
+#include "models/catalogue.h"
 
 #include <QSet>
 #include <QTemporaryDir>

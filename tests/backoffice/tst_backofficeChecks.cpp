@@ -1,7 +1,7 @@
 // Sales and refunds at the local back office over real HTTP: what is checked before a check is issued,
 // what an issued check holds, how it changes the stock, and the check's pages and QR code.
-#include "database.h"
-#include "saleDesk.h"
+#include "backoffice/database.h"
+#include "backoffice/saleDesk.h"
 
 #include <QImage>
 #include <QTemporaryDir>

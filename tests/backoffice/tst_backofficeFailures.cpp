@@ -1,7 +1,7 @@
 // Failure switches of the local back office, armed through the C++ interface and the control page.
-#include "backOfficeServer.h"
-#include "backOfficeTestClient.h"
-#include "saleDesk.h"
+#include "backoffice/backOfficeServer.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "backoffice/saleDesk.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The tovira-backoffice executable as the demo and out-of-process tests start it.
-#include "backOfficeTestClient.h"
-#include "pictureCheck.h"
-#include "settings.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "backoffice/pictureCheck.h"
+#include "settings/settings.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Session operations of the local back office, exercised over real HTTP on a loopback port.
-#include "account.h"
-#include "backOfficeServer.h"
-#include "backOfficeTestClient.h"
+#include "backoffice/backOfficeServer.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "models/account.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 // The shift of the local back office's cash register over real HTTP: opening, cash deposits and
 // withdrawals, the running totals, sales that open a closed shift, and the close.
-#include "saleDesk.h"
+#include "backoffice/saleDesk.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // The stock service ("/prod/...") and the product pictures ("/img/<id>/200") of the local back office,
 // over real HTTP.
-#include "account.h"
-#include "backOfficeServer.h"
-#include "backOfficeTestClient.h"
-#include "catalogue.h"
-#include "pictureCheck.h"
-#include "productPictures.h"
+#include "backoffice/backOfficeServer.h"
+#include "backoffice/backOfficeTestClient.h"
+#include "backoffice/pictureCheck.h"
+#include "backoffice/productPictures.h"
+#include "models/account.h"
+#include "models/catalogue.h"
 
 #include <QImage>
 #include <QTest>

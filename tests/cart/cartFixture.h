@@ -1,6 +1,6 @@
 #pragma once
-#include "config.h"
-#include "numberText.h"
+#include "config/config.h"
+#include "text/numberText.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "cartFixture.h"
+#include "cart/cartFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "appFixture.h"
-#include "cartActivityState.h"
-#include "cartFixture.h"
-#include "jsonText.h"
-#include "keyboardActivityState.h"
+#include "cart/cartActivityState.h"
+#include "cart/cartFixture.h"
+#include "keyboard/keyboardActivityState.h"
+#include "screens/appFixture.h"
+#include "text/jsonText.h"
 
 #include <QTest>
 #include <boost/json.hpp>

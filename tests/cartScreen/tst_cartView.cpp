@@ -1,9 +1,9 @@
-#include "appFixture.h"
-#include "cartFixture.h"
-#include "quickItems.h"
+#include "cart/cartFixture.h"
+#include "common/shell.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/appFixture.h"
+#include "screens/viewRig.h"
+#include "support/quickItems.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

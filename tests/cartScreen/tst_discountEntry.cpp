@@ -1,6 +1,6 @@
-#include "addDiscountActivityState.h"
-#include "addProductDiscountActivityState.h"
-#include "appFixture.h"
+#include "addDiscount/addDiscountActivityState.h"
+#include "addProductDiscount/addProductDiscountActivityState.h"
+#include "screens/appFixture.h"
 
 #include <QTest>
 #include <memory>

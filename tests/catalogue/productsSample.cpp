@@ -1,4 +1,4 @@
-#include "productsSample.h"
+#include "catalogue/productsSample.h"
 
 #include <array>
 #include <random>

@@ -1,6 +1,6 @@
-#include "catalogueIndex.h"
-#include "productsDecoder.h"
-#include "productsSample.h"
+#include "catalogue/catalogueIndex.h"
+#include "catalogue/productsDecoder.h"
+#include "catalogue/productsSample.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "catalogueOperations.h"
-#include "config.h"
-#include "consoleCapture.h"
-#include "jsonText.h"
-#include "scriptedHttpServer.h"
-#include "stockService.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueOperations.h"
+#include "catalogue/stockService.h"
+#include "config/config.h"
+#include "support/consoleCapture.h"
+#include "support/scriptedHttpServer.h"
+#include "text/jsonText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "config.h"
-#include "productRowsModel.h"
+#include "catalogue/productRowsModel.h"
+#include "config/config.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "jsonText.h"
-#include "productsDecoder.h"
-#include "productsSample.h"
+#include "catalogue/productsDecoder.h"
+#include "catalogue/productsSample.h"
+#include "text/jsonText.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 // tovira-acquiring-host as a child process on a local socket of its own, marking invoices at a
 // local back office. The test target defines TOVIRA_ACQUIRING_HOST_EXE.
-#include "scriptedLocalHost.h"
+#include "channel/scriptedLocalHost.h"
 
 #include <QProcess>
 #include <QStringList>

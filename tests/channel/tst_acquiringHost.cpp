@@ -1,8 +1,8 @@
 // tovira-acquiring-host as a child process, spoken to through the till's own channel, with a scripted
 // HTTP server standing in for the local back office's control requests.
-#include "acquiringHostProcess.h"
-#include "scriptedHttpServer.h"
-#include "terminalAppChannel.h"
+#include "channel/acquiringHostProcess.h"
+#include "platform/terminalAppChannel.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QDir>
 #include <QFile>

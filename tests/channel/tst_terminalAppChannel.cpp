@@ -1,7 +1,7 @@
 // The bridge to the acquiring apps' host over a local socket, against a scripted host.
-#include "consoleCapture.h"
-#include "scriptedLocalHost.h"
-#include "terminalAppChannel.h"
+#include "channel/scriptedLocalHost.h"
+#include "platform/terminalAppChannel.h"
+#include "support/consoleCapture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "orderedMap.h"
+#include "config/orderedMap.h"
 
 #include <QString>
 #include <QTest>

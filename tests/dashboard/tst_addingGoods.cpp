@@ -1,9 +1,9 @@
 // Goods put into the cart from the dashboard: piece goods, weighed goods through the keypad, excise
 // labels, scanned codes and the cart button, against the demo shop of the local back office.
-#include "dashboardFixture.h"
-#include "keyboardActivityState.h"
-#include "productRowsModel.h"
-#include "screenArgs.h"
+#include "catalogue/productRowsModel.h"
+#include "common/screenArgs.h"
+#include "dashboard/dashboardFixture.h"
+#include "keyboard/keyboardActivityState.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // The dashboard's loads, pages and searches through its state class, against the local back office
 // with its demo shop.
-#include "dashboardFixture.h"
-#include "productRowsModel.h"
-#include "scriptedHttpServer.h"
+#include "catalogue/productRowsModel.h"
+#include "dashboard/dashboardFixture.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,13 @@
 // The real dashboard in the real main window, reached as after a start with a signed-in cashier,
 // against the local back office with its demo shop.
-#include "dashboardFixture.h"
-#include "exciseLabelEntry.h"
-#include "loginState.h"
-#include "numberText.h"
-#include "quickItems.h"
+#include "common/shell.h"
+#include "dashboard/dashboardFixture.h"
+#include "dashboard/exciseLabelEntry.h"
+#include "login/loginState.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/viewRig.h"
+#include "support/quickItems.h"
+#include "text/numberText.h"
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 // The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
 // the dashboard's state over the doubles and against the local back office.
-#include "dashboardFixture.h"
-#include "myHomePageState.h"
-#include "saleJournal.h"
+#include "dashboard/dashboardFixture.h"
+#include "sales/saleJournal.h"
+#include "start/myHomePageState.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -2,12 +2,12 @@
 // A till signed in at the local back office with the demo shop, its catalogue loaded, that sells
 // what its cart holds as the payment screen would: the cart's sale map, the payments and the refund
 // fields, through "rro/sale".
-#include "catalogueLoader.h"
-#include "dashboardFixture.h"
-#include "jsonText.h"
-#include "numberText.h"
-#include "saleMap.h"
-#include "salesOperations.h"
+#include "catalogue/catalogueLoader.h"
+#include "config/saleMap.h"
+#include "dashboard/dashboardFixture.h"
+#include "sales/salesOperations.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <boost/json/array.hpp>
 #include <optional>

@@ -1,12 +1,12 @@
 // The day's checks and the check view through their state classes: the grouping under date
 // headings, the rows' texts, the loads against the local back office, and the refund that the
 // check view starts.
-#include "historyDesk.h"
-#include "refundStart.h"
-#include "saleActivityState.h"
-#include "saleRowTexts.h"
-#include "saleSeams.h"
-#include "salesActivityState.h"
+#include "common/saleSeams.h"
+#include "history/historyDesk.h"
+#include "saleView/refundStart.h"
+#include "saleView/saleActivityState.h"
+#include "sales/saleRowTexts.h"
+#include "sales/salesActivityState.h"
 
 #include <QTest>
 #include <QUrlQuery>

@@ -1,14 +1,14 @@
 // The day's checks and the check view in the real main window against the local back office: the
 // overlay while the list loads, a tap into the check, its receipt printed again and its refund.
-#include "cartActivityState.h"
-#include "historyDesk.h"
-#include "quickItems.h"
-#include "saleActivityState.h"
-#include "saleSeams.h"
-#include "salesActivityState.h"
+#include "cart/cartActivityState.h"
+#include "common/saleSeams.h"
+#include "common/shell.h"
+#include "history/historyDesk.h"
+#include "saleView/saleActivityState.h"
+#include "sales/salesActivityState.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/viewRig.h"
+#include "support/quickItems.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

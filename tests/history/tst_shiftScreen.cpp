@@ -1,8 +1,8 @@
 // The shift screen through its state class against the local back office: the road from a closed
 // shift through opening, a deposit, a refused withdrawal and the close; the amount filter; and the
 // failures that leave the screen as it was.
-#include "historyDesk.h"
-#include "shiftActivityState.h"
+#include "history/historyDesk.h"
+#include "shift/shiftActivityState.h"
 
 #include <QTest>
 

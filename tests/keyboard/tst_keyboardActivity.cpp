@@ -1,5 +1,5 @@
-#include "appFixture.h"
-#include "keyboardActivityState.h"
+#include "keyboard/keyboardActivityState.h"
+#include "screens/appFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "appFixture.h"
-#include "keyboardActivityState.h"
+#include "common/shell.h"
+#include "keyboard/keyboardActivityState.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/appFixture.h"
+#include "screens/viewRig.h"
 
 #include <QColor>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
-#include "appFixture.h"
-#include "backOfficeServer.h"
+#include "backoffice/backOfficeServer.h"
+#include "screens/appFixture.h"
 
 namespace tovira {
 

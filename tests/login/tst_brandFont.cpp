@@ -1,5 +1,5 @@
 // Where the heading font is looked for, and that the installed one loads.
-#include "brandFont.h"
+#include "login/brandFont.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The sign-in screen's state against the local back office over real HTTP, with the navigator, dialogs and
 // connectivity doubles.
-#include "loginFixture.h"
-#include "loginState.h"
-#include "screenArgs.h"
-#include "scriptedHttpServer.h"
+#include "common/screenArgs.h"
+#include "login/loginFixture.h"
+#include "login/loginState.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QCoroTask>
 #include <QTest>

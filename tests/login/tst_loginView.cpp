@@ -1,12 +1,12 @@
 // The real sign-in view in the real main window, driven by objectName with keys and taps, against the
 // local back office. The dashboard is a stand-in that records what it was opened with.
-#include "loginFixture.h"
-#include "loginState.h"
-#include "quickItems.h"
-#include "screenArgs.h"
+#include "common/screenArgs.h"
+#include "common/shell.h"
+#include "login/loginFixture.h"
+#include "login/loginState.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/viewRig.h"
+#include "support/quickItems.h"
 
 #include <QCoroTask>
 #include <QPointer>

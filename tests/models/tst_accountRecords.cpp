@@ -1,4 +1,4 @@
-#include "account.h"
+#include "models/account.h"
 
 #include <QTest>
 #include <boost/json/parse.hpp>

@@ -1,5 +1,5 @@
-#include "catalogue.h"
-#include "jsonText.h"
+#include "models/catalogue.h"
+#include "text/jsonText.h"
 
 #include <QTest>
 #include <boost/json/parse.hpp>

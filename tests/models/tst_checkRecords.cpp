@@ -1,7 +1,7 @@
-#include "check.h"
-#include "jsonText.h"
-#include "sale.h"
-#include "shift.h"
+#include "models/check.h"
+#include "models/sale.h"
+#include "models/shift.h"
+#include "text/jsonText.h"
 
 #include <QMap>
 #include <QTest>

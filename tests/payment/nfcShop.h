@@ -1,11 +1,11 @@
 #pragma once
 // A till signed in to the in-process local back office, its sale journal in a temporary folder and
 // its NFC card flows handed to the payment screen, with one piece of goods in the cart.
-#include "dashboardFixture.h"
-#include "nfcAcquiring.h"
-#include "paymentActivityState.h"
-#include "saleJournal.h"
-#include "saleSeams.h"
+#include "common/saleSeams.h"
+#include "dashboard/dashboardFixture.h"
+#include "payment/nfcAcquiring.h"
+#include "payment/paymentActivityState.h"
+#include "sales/saleJournal.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "config.h"
+#include "config/config.h"
 
 namespace tovira::paymentTest {
 

@@ -1,6 +1,6 @@
-#include "appFixture.h"
-#include "completeActivityState.h"
-#include "saleSeams.h"
+#include "common/saleSeams.h"
+#include "complete/completeActivityState.h"
+#include "screens/appFixture.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The whole road of an NFC card sale: the payment screen, the till's local-socket channel, the
 // acquiring apps' host simulator as a child process and the local back office over real HTTP.
-#include "acquiringHostProcess.h"
-#include "nfcShop.h"
-#include "terminalAppChannel.h"
+#include "channel/acquiringHostProcess.h"
+#include "payment/nfcShop.h"
+#include "platform/terminalAppChannel.h"
 
 using namespace tovira;
 using namespace tovira::nfcTest;

@@ -1,8 +1,8 @@
-#include "appFixture.h"
-#include "paymentActivityState.h"
-#include "paymentTypes.h"
-#include "saleJournal.h"
-#include "saleSeams.h"
+#include "common/saleSeams.h"
+#include "payment/paymentActivityState.h"
+#include "payment/paymentTypes.h"
+#include "sales/saleJournal.h"
+#include "screens/appFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

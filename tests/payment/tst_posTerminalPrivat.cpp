@@ -1,14 +1,14 @@
 // The card payment on the POS terminal from the payment screen's pay button to the check: a real
 // simulated terminal and a real local back office, both in-process on free loopback ports.
-#include "cartFixture.h"
-#include "dashboardFixture.h"
-#include "jsonText.h"
-#include "paymentActivityState.h"
-#include "posTerminalPrivat.h"
-#include "saleJournal.h"
-#include "salesOperations.h"
-#include "simulatedTerminal.h"
-#include "terminalBridge.h"
+#include "cart/cartFixture.h"
+#include "dashboard/dashboardFixture.h"
+#include "jsonTerminal/terminalBridge.h"
+#include "payment/paymentActivityState.h"
+#include "payment/posTerminalPrivat.h"
+#include "posterminal/simulatedTerminal.h"
+#include "sales/saleJournal.h"
+#include "sales/salesOperations.h"
+#include "text/jsonText.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "saleJournal.h"
-#include "saleSubmission.h"
+#include "sales/saleJournal.h"
+#include "sales/saleSubmission.h"
 
 #include <QDir>
 #include <QFile>

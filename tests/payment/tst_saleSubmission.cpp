@@ -1,9 +1,9 @@
-#include "cartFixture.h"
-#include "dashboardFixture.h"
-#include "paymentActivityState.h"
-#include "paymentTypes.h"
-#include "saleJournal.h"
-#include "salesOperations.h"
+#include "cart/cartFixture.h"
+#include "dashboard/dashboardFixture.h"
+#include "payment/paymentActivityState.h"
+#include "payment/paymentTypes.h"
+#include "sales/saleJournal.h"
+#include "sales/salesOperations.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "appFixture.h"
-#include "customerActivityState.h"
-#include "customerDetailsActivityState.h"
-#include "customersActivityState.h"
+#include "customer/customerActivityState.h"
+#include "customerDetails/customerDetailsActivityState.h"
+#include "customers/customersActivityState.h"
+#include "screens/appFixture.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 // The customers and catalogue screens against the local back office over real HTTP: what a cashier
 // saves is found at once where it is looked for next.
-#include "customerActivityState.h"
-#include "customersActivityState.h"
-#include "dashboardFixture.h"
-#include "numberText.h"
-#include "productActivityState.h"
-#include "productDetailsActivityState.h"
-#include "productsActivityState.h"
-#include "saleDesk.h"
+#include "backoffice/saleDesk.h"
+#include "customer/customerActivityState.h"
+#include "customers/customersActivityState.h"
+#include "dashboard/dashboardFixture.h"
+#include "product/productActivityState.h"
+#include "productDetails/productDetailsActivityState.h"
+#include "products/productsActivityState.h"
+#include "text/numberText.h"
 
 #include <QTest>
 

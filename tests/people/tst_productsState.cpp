@@ -1,7 +1,7 @@
-#include "appFixture.h"
-#include "productActivityState.h"
-#include "productDetailsActivityState.h"
-#include "productsActivityState.h"
+#include "product/productActivityState.h"
+#include "productDetails/productDetailsActivityState.h"
+#include "products/productsActivityState.h"
+#include "screens/appFixture.h"
 
 #include <QTest>
 

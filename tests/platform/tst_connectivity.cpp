@@ -1,8 +1,8 @@
 // The production network check on this machine, whatever it has: Qt's network-information backend
 // when one loads, none at all when the plugins are hidden (TOVIRA_HIDE_NETWORK_BACKENDS, set by CTest on
 // a second run of this test).
-#include "connectivity.h"
-#include "outsideLinks.h"
+#include "platform/connectivity.h"
+#include "utils/outsideLinks.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the printer tests: a link that keeps the jobs instead of sending them.
-#include "escPosPrinter.h"
-#include "escPosTestDecoder.h"
+#include "platform/printer/escPosPrinter.h"
+#include "printer/escPosTestDecoder.h"
 
 #include <QCoroTask>
 #include <memory>

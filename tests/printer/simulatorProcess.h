@@ -1,6 +1,6 @@
 #pragma once
 // tovira-printer as a child process on a free loopback port, for the tests that print to it.
-#include "escPosPrinter.h"
+#include "platform/printer/escPosPrinter.h"
 
 #include <QProcess>
 #include <memory>

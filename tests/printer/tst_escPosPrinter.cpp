@@ -1,6 +1,6 @@
 // The ESC/POS bytes of receipt operations, read back by the tests' own decoder.
-#include "printerTestKit.h"
-#include "qrRaster.h"
+#include "platform/printer/qrRaster.h"
+#include "printer/printerTestKit.h"
 
 #include <QTest>
 #include <qrencode.h>

@@ -1,8 +1,8 @@
 // The text preview, the file backend, the factory that reads the settings, and the recording double.
-#include "escPosPrinter.h"
-#include "escPosTestDecoder.h"
-#include "printerFactory.h"
-#include "textPreviewPrinter.h"
+#include "platform/printer/escPosPrinter.h"
+#include "platform/printer/printerFactory.h"
+#include "platform/printer/textPreviewPrinter.h"
+#include "printer/escPosTestDecoder.h"
 
 #include <QDir>
 #include <QFile>

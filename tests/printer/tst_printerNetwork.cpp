@@ -1,7 +1,7 @@
 // The ESC/POS printer against peers on loopback: a network printer that prints, refuses, hangs
 // up or stays silent, and a printer device (a named pipe standing in for /dev/usb/lp0).
-#include "escPosPrinter.h"
-#include "escPosTestDecoder.h"
+#include "platform/printer/escPosPrinter.h"
+#include "printer/escPosTestDecoder.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 // tovira-printer as the demo runs it: a child process that the till's ESC/POS printer talks to over TCP.
-#include "escPosPrinter.h"
-#include "simulatorProcess.h"
+#include "platform/printer/escPosPrinter.h"
+#include "printer/simulatorProcess.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The printed receipt of a check, through the recording double, the text preview and ESC/POS.
-#include "escPosTestDecoder.h"
-#include "printerFactory.h"
-#include "receipt.h"
-#include "receiptSamples.h"
-#include "textPreviewPrinter.h"
+#include "platform/printer/printerFactory.h"
+#include "platform/printer/textPreviewPrinter.h"
+#include "printer/escPosTestDecoder.h"
+#include "receipt/receipt.h"
+#include "support/receiptSamples.h"
 
 #include <QFile>
 #include <QTemporaryDir>

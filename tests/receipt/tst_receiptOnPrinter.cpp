@@ -1,7 +1,7 @@
 // A whole receipt sent over TCP to tovira-printer, read back from the paper it shows.
-#include "receipt.h"
-#include "receiptSamples.h"
-#include "simulatorProcess.h"
+#include "printer/simulatorProcess.h"
+#include "receipt/receipt.h"
+#include "support/receiptSamples.h"
 
 #include <QTest>
 #include <algorithm>

@@ -2,18 +2,18 @@
 // signed in, goods tapped on the dashboard, the cart, paid in cash with change or split with a card
 // type, the completion screen with its QR code, the receipt printed, and the next sale started on an
 // empty cart.
-#include "cartActivityState.h"
-#include "completeActivityState.h"
-#include "dashboardFixture.h"
-#include "keyboardActivityState.h"
-#include "paymentActivityState.h"
-#include "printerFactory.h"
-#include "printerReceiptPrinting.h"
-#include "quickItems.h"
-#include "saleJournal.h"
-#include "salesOperations.h"
+#include "cart/cartActivityState.h"
+#include "common/printerReceiptPrinting.h"
+#include "complete/completeActivityState.h"
+#include "dashboard/dashboardFixture.h"
+#include "keyboard/keyboardActivityState.h"
+#include "payment/paymentActivityState.h"
+#include "platform/printer/printerFactory.h"
+#include "sales/saleJournal.h"
+#include "sales/salesOperations.h"
 #include "screens.h"
-#include "viewRig.h"
+#include "screens/viewRig.h"
+#include "support/quickItems.h"
 
 #include <QFile>
 #include <QQuickItem>

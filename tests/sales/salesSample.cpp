@@ -1,6 +1,6 @@
-#include "salesSample.h"
+#include "sales/salesSample.h"
 
-#include "jsonText.h"
+#include "text/jsonText.h"
 
 #include <QString>
 #include <array>

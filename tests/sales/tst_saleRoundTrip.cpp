@@ -1,12 +1,12 @@
-#include "backOfficeServer.h"
-#include "catalogueLoader.h"
-#include "config.h"
-#include "jsonText.h"
-#include "numberText.h"
-#include "preferences.h"
-#include "saleMap.h"
-#include "salesOperations.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "backoffice/backOfficeServer.h"
+#include "catalogue/catalogueLoader.h"
+#include "config/config.h"
+#include "config/saleMap.h"
+#include "platform/preferences.h"
+#include "sales/salesOperations.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <QCoroTask>
 #include <QTest>

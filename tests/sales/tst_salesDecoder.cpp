@@ -1,6 +1,6 @@
-#include "jsonText.h"
-#include "salesDecoder.h"
-#include "salesSample.h"
+#include "sales/salesDecoder.h"
+#include "sales/salesSample.h"
+#include "text/jsonText.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "acquiringOperations.h"
-#include "apiFixture.h"
-#include "consoleCapture.h"
-#include "preferences.h"
-#include "salesOperations.h"
+#include "api/apiFixture.h"
+#include "platform/preferences.h"
+#include "sales/acquiringOperations.h"
+#include "sales/salesOperations.h"
+#include "support/consoleCapture.h"
 
 #include <QTest>
 #include <boost/json/array.hpp>

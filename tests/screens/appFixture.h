@@ -1,13 +1,13 @@
 #pragma once
-#include "appContext.h"
-#include "config.h"
-#include "connectivity.h"
-#include "dialogs.h"
-#include "navigator.h"
-#include "preferences.h"
-#include "settings.h"
-#include "toviraApi.h"
-#include "urlLauncher.h"
+#include "api/toviraApi.h"
+#include "common/appContext.h"
+#include "config/config.h"
+#include "platform/connectivity.h"
+#include "platform/dialogs.h"
+#include "platform/navigator.h"
+#include "platform/preferences.h"
+#include "platform/urlLauncher.h"
+#include "settings/settings.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "appFixture.h"
-#include "myHomePageState.h"
-#include "screenArgs.h"
+#include "common/screenArgs.h"
+#include "screens/appFixture.h"
+#include "start/myHomePageState.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Printing a check from a screen: a failed run is told to the cashier, who can print again.
-#include "dialogs.h"
-#include "printCheck.h"
-#include "receiptPrinter.h"
-#include "receiptSamples.h"
+#include "common/printCheck.h"
+#include "platform/dialogs.h"
+#include "platform/receiptPrinter.h"
+#include "support/receiptSamples.h"
 
 #include <QTest>
 

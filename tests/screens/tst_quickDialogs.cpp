@@ -1,5 +1,5 @@
-#include "quickItems.h"
-#include "shell.h"
+#include "common/shell.h"
+#include "support/quickItems.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "appFixture.h"
-#include "myHomePageState.h"
+#include "common/shell.h"
 #include "screens.h"
-#include "shell.h"
-#include "viewRig.h"
+#include "screens/appFixture.h"
+#include "screens/viewRig.h"
+#include "start/myHomePageState.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The till's receipt printing as main.cpp builds it: the printer named by the settings, the footer from
 // the settings, a failed run told to the cashier, and one run at a time on the printer.
-#include "dialogs.h"
-#include "printerFactory.h"
-#include "printerReceiptPrinting.h"
-#include "receipt.h"
-#include "receiptSamples.h"
-#include "settings.h"
-#include "simulatorProcess.h"
+#include "common/printerReceiptPrinting.h"
+#include "platform/dialogs.h"
+#include "platform/printer/printerFactory.h"
+#include "printer/simulatorProcess.h"
+#include "receipt/receipt.h"
+#include "settings/settings.h"
+#include "support/receiptSamples.h"
 
 #include <QCoroSignal>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "consoleCapture.h"
-#include "dialogs.h"
-#include "transferError.h"
+#include "common/transferError.h"
+#include "platform/dialogs.h"
+#include "support/consoleCapture.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
-#include "appContext.h"
-#include "screenRegistry.h"
-#include "shell.h"
+#include "common/appContext.h"
+#include "common/screenRegistry.h"
+#include "common/shell.h"
 
 #include <QQmlEngine>
 #include <QRegularExpression>

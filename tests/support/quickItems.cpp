@@ -1,4 +1,4 @@
-#include "quickItems.h"
+#include "support/quickItems.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

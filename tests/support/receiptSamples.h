@@ -1,6 +1,6 @@
 #pragma once
 // Issued checks as the back office answers them, for the receipt tests and the screen tour.
-#include "check.h"
+#include "models/check.h"
 
 namespace receiptsamples {
 

@@ -1,4 +1,4 @@
-#include "scriptedHttpServer.h"
+#include "support/scriptedHttpServer.h"
 
 #include <QTcpSocket>
 #include <QTimer>

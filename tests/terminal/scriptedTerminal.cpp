@@ -1,6 +1,6 @@
-#include "scriptedTerminal.h"
+#include "terminal/scriptedTerminal.h"
 
-#include "terminalClient.h"
+#include "jsonTerminal/terminalClient.h"
 
 #include <QSignalSpy>
 #include <QTest>

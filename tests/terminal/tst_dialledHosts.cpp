@@ -1,5 +1,5 @@
 // Guards the build that runs the tests: nothing it dials by itself may lie on the shop's network.
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <QHostAddress>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The tovira-posterminal executable as the demo starts it, driven through the real terminal link.
-#include "jsonText.h"
-#include "terminalClient.h"
+#include "jsonTerminal/terminalClient.h"
+#include "text/jsonText.h"
 
 #include <QCoroTask>
 #include <QProcess>

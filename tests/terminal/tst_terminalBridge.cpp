@@ -1,8 +1,8 @@
 // The WebSocket bridge, reached by real WebSocket and HTTP clients, forwarding to a scripted terminal.
-#include "consoleCapture.h"
-#include "scriptedTerminal.h"
-#include "terminalBridge.h"
-#include "terminalClient.h"
+#include "jsonTerminal/terminalBridge.h"
+#include "jsonTerminal/terminalClient.h"
+#include "support/consoleCapture.h"
+#include "terminal/scriptedTerminal.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,8 +1,8 @@
 // The terminal link against a terminal scripted on a loopback socket.
-#include "consoleCapture.h"
-#include "jsonText.h"
-#include "scriptedTerminal.h"
-#include "terminalClient.h"
+#include "jsonTerminal/terminalClient.h"
+#include "support/consoleCapture.h"
+#include "terminal/scriptedTerminal.h"
+#include "text/jsonText.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>

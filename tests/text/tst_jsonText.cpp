@@ -1,4 +1,4 @@
-#include "jsonText.h"
+#include "text/jsonText.h"
 
 #include <QTest>
 #include <boost/json.hpp>

@@ -1,4 +1,4 @@
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
-#include "appFixture.h"
-#include "screenId.h"
-#include "settings.h"
+#include "platform/screenId.h"
+#include "screens/appFixture.h"
+#include "settings/settings.h"
 
 #include <QList>
 #include <QSize>

@@ -1,5 +1,5 @@
-#include "shell.h"
-#include "tourEntry.h"
+#include "common/shell.h"
+#include "tour/tourEntry.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "qmlWarnings.h"
+#include "common/qmlWarnings.h"
+#include "common/shell.h"
 #include "screens.h"
-#include "shell.h"
-#include "tourEntry.h"
+#include "tour/tourEntry.h"
 
 #include <QDir>
 #include <QFile>

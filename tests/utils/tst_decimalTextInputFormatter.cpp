@@ -1,4 +1,4 @@
-#include "decimalTextInputFormatter.h"
+#include "utils/decimalTextInputFormatter.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

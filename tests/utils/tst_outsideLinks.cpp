@@ -1,5 +1,5 @@
-#include "outsideLinks.h"
-#include "standardDialogs.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QCoroTask>
 #include <QTest>

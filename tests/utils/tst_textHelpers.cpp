@@ -1,7 +1,7 @@
-#include "dateFormats.h"
-#include "hexColor.h"
-#include "keyboardLayout.h"
-#include "operationType.h"
+#include "utils/dateFormats.h"
+#include "utils/hexColor.h"
+#include "utils/keyboardLayout.h"
+#include "utils/operationType.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Figures for the back office are written and read the same on a device set to Ukrainian, whose decimal
 // separator is a comma. CTest runs this with LANG and LC_ALL set to uk_UA.UTF-8.
-#include "jsonText.h"
-#include "numberText.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "acquiringHost.h"
+#include "acquiringHost/acquiringHost.h"
 
 #include <QCoroTimer>
 #include <QLocalSocket>

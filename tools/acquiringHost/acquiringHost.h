@@ -1,7 +1,7 @@
 #pragma once
-#include "appAnswers.h"
-#include "backOfficeControl.h"
-#include "hostBehaviour.h"
+#include "acquiringHost/appAnswers.h"
+#include "acquiringHost/backOfficeControl.h"
+#include "acquiringHost/hostBehaviour.h"
 
 #include <QCoroTask>
 #include <QHash>

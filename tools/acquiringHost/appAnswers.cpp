@@ -1,4 +1,4 @@
-#include "appAnswers.h"
+#include "acquiringHost/appAnswers.h"
 
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-#include "hostBehaviour.h"
+#include "acquiringHost/hostBehaviour.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "backOfficeControl.h"
+#include "acquiringHost/backOfficeControl.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>

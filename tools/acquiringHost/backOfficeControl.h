@@ -1,5 +1,5 @@
 #pragma once
-#include "appAnswers.h"
+#include "acquiringHost/appAnswers.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "hostBehaviour.h"
+#include "acquiringHost/hostBehaviour.h"
 
 #include <QStringList>
 #include <array>

@@ -1,9 +1,9 @@
 // tovira-acquiring-host: plays the host application's bridge to the PrivatBank and TapXPhone acquiring
 // apps for the demo and for tests, against the local back office.
-#include "acquiringHost.h"
-#include "backOfficeControl.h"
-#include "hostBehaviour.h"
-#include "settings.h"
+#include "acquiringHost/acquiringHost.h"
+#include "acquiringHost/backOfficeControl.h"
+#include "acquiringHost/hostBehaviour.h"
+#include "settings/settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

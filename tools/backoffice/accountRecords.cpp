@@ -1,7 +1,7 @@
-#include "accountRecords.h"
+#include "backoffice/accountRecords.h"
 
-#include "database.h"
-#include "outcome.h"
+#include "backoffice/database.h"
+#include "backoffice/outcome.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

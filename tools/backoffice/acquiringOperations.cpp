@@ -1,18 +1,18 @@
 // The back-office side of the NFC acquiring modules: the till sends the check it wants paid by card
 // and gets an invoice token for the bank's app; once the bank reports the invoice paid, the till's
 // check request issues the check. The mono module also binds the merchant's device first.
-#include "acquiringInvoices.h"
-#include "authKeys.h"
-#include "cashRegister.h"
-#include "checkIssue.h"
-#include "checkRecords.h"
-#include "database.h"
-#include "documents.h"
-#include "inputChecks.h"
-#include "operationTable.h"
-#include "outcome.h"
-#include "queryTexts.h"
-#include "salePlan.h"
+#include "backoffice/acquiringInvoices.h"
+#include "backoffice/authKeys.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/checkIssue.h"
+#include "backoffice/checkRecords.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/outcome.h"
+#include "backoffice/queryTexts.h"
+#include "backoffice/salePlan.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>

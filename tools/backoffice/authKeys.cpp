@@ -1,6 +1,6 @@
-#include "authKeys.h"
+#include "backoffice/authKeys.h"
 
-#include "database.h"
+#include "backoffice/database.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #pragma once
-#include "demoSeed.h"
-#include "failureSwitches.h"
-#include "operationTable.h"
-#include "outcome.h"
-#include "replayedAnswers.h"
-#include "tokenCheck.h"
+#include "backoffice/demoSeed.h"
+#include "backoffice/failureSwitches.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/outcome.h"
+#include "backoffice/replayedAnswers.h"
+#include "backoffice/tokenCheck.h"
 
 #include <QByteArray>
 #include <QObject>

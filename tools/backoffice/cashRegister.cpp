@@ -1,6 +1,6 @@
-#include "cashRegister.h"
+#include "backoffice/cashRegister.h"
 
-#include "database.h"
+#include "backoffice/database.h"
 
 #include <QSqlQuery>
 

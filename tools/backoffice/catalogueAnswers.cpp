@@ -1,7 +1,7 @@
-#include "catalogueAnswers.h"
+#include "backoffice/catalogueAnswers.h"
 
-#include "database.h"
-#include "jsonRows.h"
+#include "backoffice/database.h"
+#include "backoffice/jsonRows.h"
 
 namespace tovira::backoffice {
 

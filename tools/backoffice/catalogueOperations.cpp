@@ -1,10 +1,10 @@
 // Catalogue operations: the till reads the goods and their categories, and adds, changes and deletes
 // goods. Everything works on the organisation of the account signed in under the request's key.
-#include "catalogueAnswers.h"
-#include "database.h"
-#include "inputChecks.h"
-#include "operationTable.h"
-#include "queryTexts.h"
+#include "backoffice/catalogueAnswers.h"
+#include "backoffice/database.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/queryTexts.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
-#include "checkIssue.h"
+#include "backoffice/checkIssue.h"
 
-#include "cashRegister.h"
-#include "database.h"
-#include "inputChecks.h"
-#include "money.h"
-#include "outcome.h"
-#include "salePlan.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/database.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/money.h"
+#include "backoffice/outcome.h"
+#include "backoffice/salePlan.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "documents.h"
+#include "backoffice/documents.h"
 
 namespace tovira::backoffice {
 

@@ -1,14 +1,14 @@
 // Check operations: the till issues a sale or a refund and reads the day's documents of its register
 // and one check in full.
-#include "cashRegister.h"
-#include "checkIssue.h"
-#include "checkRecords.h"
-#include "database.h"
-#include "documents.h"
-#include "money.h"
-#include "operationTable.h"
-#include "queryTexts.h"
-#include "salePlan.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/checkIssue.h"
+#include "backoffice/checkRecords.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/money.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/queryTexts.h"
+#include "backoffice/salePlan.h"
 
 #include <QDate>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "checkPage.h"
+#include "backoffice/checkPage.h"
 
-#include "checkRecords.h"
-#include "documents.h"
+#include "backoffice/checkRecords.h"
+#include "backoffice/documents.h"
 
 #include <QString>
 #include <boost/json/array.hpp>

@@ -1,9 +1,9 @@
-#include "checkRecords.h"
+#include "backoffice/checkRecords.h"
 
-#include "database.h"
-#include "documents.h"
-#include "outcome.h"
-#include "qrPng.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/outcome.h"
+#include "backoffice/qrPng.h"
 
 #include <QDate>
 #include <QSqlQuery>

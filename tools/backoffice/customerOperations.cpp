@@ -1,11 +1,11 @@
 // Customer operations: the till reads the organisation's customers and adds or changes one. The form
 // sends no customer id, so the phone number names the customer: a known number changes that customer,
 // a new one adds a customer.
-#include "database.h"
-#include "inputChecks.h"
-#include "jsonRows.h"
-#include "operationTable.h"
-#include "queryTexts.h"
+#include "backoffice/database.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/jsonRows.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/queryTexts.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "backoffice/database.h"
 
-#include "schema.h"
+#include "backoffice/schema.h"
 
 #include <QAtomicInteger>
 #include <QSqlDriver>

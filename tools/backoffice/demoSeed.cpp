@@ -1,8 +1,8 @@
-#include "demoSeed.h"
+#include "backoffice/demoSeed.h"
 
-#include "database.h"
-#include "demoShop.h"
-#include "passwords.h"
+#include "backoffice/database.h"
+#include "backoffice/demoShop.h"
+#include "backoffice/passwords.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "demoShop.h"
+#include "backoffice/demoShop.h"
 
-#include "database.h"
-#include "inputChecks.h"
+#include "backoffice/database.h"
+#include "backoffice/inputChecks.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -1,11 +1,11 @@
-#include "documents.h"
+#include "backoffice/documents.h"
 
-#include "cashRegister.h"
-#include "database.h"
-#include "inputChecks.h"
-#include "money.h"
-#include "outcome.h"
-#include "shifts.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/database.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/money.h"
+#include "backoffice/outcome.h"
+#include "backoffice/shifts.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "failureSwitches.h"
+#include "backoffice/failureSwitches.h"
 
 namespace tovira::backoffice {
 

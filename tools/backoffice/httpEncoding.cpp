@@ -1,4 +1,4 @@
-#include "httpEncoding.h"
+#include "backoffice/httpEncoding.h"
 
 #include <QList>
 #include <stdexcept>

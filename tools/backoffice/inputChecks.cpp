@@ -1,4 +1,4 @@
-#include "inputChecks.h"
+#include "backoffice/inputChecks.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

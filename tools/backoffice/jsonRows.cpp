@@ -1,6 +1,6 @@
-#include "jsonRows.h"
+#include "backoffice/jsonRows.h"
 
-#include "database.h"
+#include "backoffice/database.h"
 
 #include <QByteArrayList>
 #include <sqlite3.h>

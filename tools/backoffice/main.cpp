@@ -1,6 +1,6 @@
 // tovira-backoffice: the local back office for the demo and for tests run against a separate process.
-#include "backOfficeServer.h"
-#include "settings.h"
+#include "backoffice/backOfficeServer.h"
+#include "settings/settings.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "money.h"
+#include "backoffice/money.h"
 
 namespace tovira::backoffice::money {
 

@@ -1,4 +1,4 @@
-#include "operationTable.h"
+#include "backoffice/operationTable.h"
 
 namespace tovira::backoffice {
 

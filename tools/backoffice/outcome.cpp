@@ -1,4 +1,4 @@
-#include "outcome.h"
+#include "backoffice/outcome.h"
 
 #include <boost/json/serialize.hpp>
 

@@ -1,6 +1,6 @@
-#include "passwords.h"
+#include "backoffice/passwords.h"
 
-#include "secureCompare.h"
+#include "backoffice/secureCompare.h"
 
 #include <QPasswordDigestor>
 #include <QRandomGenerator>

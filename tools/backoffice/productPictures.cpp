@@ -1,6 +1,6 @@
-#include "productPictures.h"
+#include "backoffice/productPictures.h"
 
-#include "database.h"
+#include "backoffice/database.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

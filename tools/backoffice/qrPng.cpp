@@ -1,4 +1,4 @@
-#include "qrPng.h"
+#include "backoffice/qrPng.h"
 
 #include <QBuffer>
 #include <QImage>

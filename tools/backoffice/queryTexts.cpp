@@ -1,4 +1,4 @@
-#include "queryTexts.h"
+#include "backoffice/queryTexts.h"
 
 #include <boost/json/object.hpp>
 

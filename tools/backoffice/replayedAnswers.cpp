@@ -1,4 +1,4 @@
-#include "replayedAnswers.h"
+#include "backoffice/replayedAnswers.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

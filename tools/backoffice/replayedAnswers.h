@@ -1,5 +1,5 @@
 #pragma once
-#include "outcome.h"
+#include "backoffice/outcome.h"
 
 #include <QByteArray>
 #include <QHash>

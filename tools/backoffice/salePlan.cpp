@@ -1,9 +1,9 @@
-#include "salePlan.h"
+#include "backoffice/salePlan.h"
 
-#include "database.h"
-#include "documents.h"
-#include "money.h"
-#include "shifts.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/money.h"
+#include "backoffice/shifts.h"
 
 #include <QHash>
 #include <QSqlQuery>

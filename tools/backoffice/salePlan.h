@@ -1,7 +1,7 @@
 #pragma once
-#include "cashRegister.h"
-#include "saleRequest.h"
-#include "taxes.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/saleRequest.h"
+#include "backoffice/taxes.h"
 
 #include <QString>
 #include <optional>

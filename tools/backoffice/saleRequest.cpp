@@ -1,7 +1,7 @@
-#include "saleRequest.h"
+#include "backoffice/saleRequest.h"
 
-#include "inputChecks.h"
-#include "money.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/money.h"
 
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>

@@ -1,6 +1,6 @@
-#include "schema.h"
+#include "backoffice/schema.h"
 
-#include "database.h"
+#include "backoffice/database.h"
 
 #include <QSqlQuery>
 #include <QStringList>

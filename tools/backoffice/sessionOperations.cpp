@@ -1,10 +1,10 @@
 // Session operations: a device obtains its authorisation key, a cashier signs in and out under it,
 // and the till loads the signed-in user.
-#include "accountRecords.h"
-#include "authKeys.h"
-#include "database.h"
-#include "operationTable.h"
-#include "passwords.h"
+#include "backoffice/accountRecords.h"
+#include "backoffice/authKeys.h"
+#include "backoffice/database.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/passwords.h"
 
 #include <QSqlQuery>
 

@@ -1,12 +1,12 @@
 // Shift operations: the till reads the register's shift, opens it, deposits and withdraws cash and
 // closes it. A deposit or withdrawal is a service check in the day's documents.
-#include "cashRegister.h"
-#include "database.h"
-#include "documents.h"
-#include "money.h"
-#include "operationTable.h"
-#include "outcome.h"
-#include "shifts.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/money.h"
+#include "backoffice/operationTable.h"
+#include "backoffice/outcome.h"
+#include "backoffice/shifts.h"
 
 #include <boost/json/array.hpp>
 #include <variant>

@@ -1,11 +1,11 @@
-#include "shifts.h"
+#include "backoffice/shifts.h"
 
-#include "cashRegister.h"
-#include "database.h"
-#include "documents.h"
-#include "inputChecks.h"
-#include "money.h"
-#include "outcome.h"
+#include "backoffice/cashRegister.h"
+#include "backoffice/database.h"
+#include "backoffice/documents.h"
+#include "backoffice/inputChecks.h"
+#include "backoffice/money.h"
+#include "backoffice/outcome.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
-#include "stockService.h"
+#include "backoffice/stockService.h"
 
-#include "database.h"
-#include "jsonRows.h"
+#include "backoffice/database.h"
+#include "backoffice/jsonRows.h"
 
 #include <QUrlQuery>
 #include <optional>

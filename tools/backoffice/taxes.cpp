@@ -1,6 +1,6 @@
-#include "taxes.h"
+#include "backoffice/taxes.h"
 
-#include "money.h"
+#include "backoffice/money.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include "tokenCheck.h"
+#include "backoffice/tokenCheck.h"
 
-#include "secureCompare.h"
+#include "backoffice/secureCompare.h"
 
 #include <QDateTime>
 #include <QList>

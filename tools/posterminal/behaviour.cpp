@@ -1,4 +1,4 @@
-#include "behaviour.h"
+#include "posterminal/behaviour.h"
 
 #include <QRegularExpression>
 #include <QStringList>

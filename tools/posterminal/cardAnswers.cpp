@@ -1,4 +1,4 @@
-#include "cardAnswers.h"
+#include "posterminal/cardAnswers.h"
 
 namespace tovira::posterminal {
 

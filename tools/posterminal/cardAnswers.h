@@ -1,5 +1,5 @@
 #pragma once
-#include "ledger.h"
+#include "posterminal/ledger.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ledger.h"
+#include "posterminal/ledger.h"
 
 #include <QRegularExpression>
 #include <boost/json/array.hpp>

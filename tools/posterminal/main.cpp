@@ -1,5 +1,5 @@
 // tovira-posterminal: a bank POS terminal for the demo and for tests that run the real link against a peer.
-#include "simulatedTerminal.h"
+#include "posterminal/simulatedTerminal.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "simulatedTerminal.h"
+#include "posterminal/simulatedTerminal.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

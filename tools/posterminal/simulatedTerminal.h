@@ -1,7 +1,7 @@
 #pragma once
-#include "behaviour.h"
-#include "cardAnswers.h"
-#include "ledger.h"
+#include "posterminal/behaviour.h"
+#include "posterminal/cardAnswers.h"
+#include "posterminal/ledger.h"
 
 #include <QHash>
 #include <QHostAddress>

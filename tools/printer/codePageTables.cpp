@@ -1,4 +1,4 @@
-#include "codePageTables.h"
+#include "printer/codePageTables.h"
 
 namespace tovira::printersim {
 

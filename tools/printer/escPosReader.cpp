@@ -1,4 +1,4 @@
-#include "escPosReader.h"
+#include "printer/escPosReader.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "codePageTables.h"
+#include "printer/codePageTables.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

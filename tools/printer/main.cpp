@@ -1,5 +1,5 @@
 // tovira-printer: a network receipt printer on 127.0.0.1 that shows what it would print.
-#include "printerSimulator.h"
+#include "printer/printerSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "printerSimulator.h"
+#include "printer/printerSimulator.h"
 
-#include "escPosReader.h"
+#include "printer/escPosReader.h"
 
 #include <QTcpSocket>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // tovira-call PATH [JSON]: sends one signed request to the configured back office with this
 // device's stored authorisation key and prints the accepted answer as compact JSON.
-#include "jsonText.h"
-#include "preferences.h"
-#include "settings.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "platform/preferences.h"
+#include "settings/settings.h"
+#include "text/jsonText.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

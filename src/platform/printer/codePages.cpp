@@ -1,4 +1,4 @@
-#include "codePages.h"
+#include "platform/printer/codePages.h"
 
 #include <QHash>
 #include <array>

@@ -1,4 +1,4 @@
-#include "escPosCommands.h"
+#include "platform/printer/escPosCommands.h"
 
 namespace tovira::escpos {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "printerProfiles.h"
-#include "qrRaster.h"
-#include "receiptPrinter.h"
+#include "platform/printer/printerProfiles.h"
+#include "platform/printer/qrRaster.h"
+#include "platform/receiptPrinter.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "escPosPrinter.h"
+#include "platform/printer/escPosPrinter.h"
 
-#include "escPosCommands.h"
-#include "printLayout.h"
+#include "platform/printer/escPosCommands.h"
+#include "platform/printer/printLayout.h"
 
 namespace tovira {
 

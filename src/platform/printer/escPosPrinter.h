@@ -1,7 +1,7 @@
 #pragma once
-#include "jobPrinter.h"
-#include "printerLinks.h"
-#include "printerProfiles.h"
+#include "platform/printer/jobPrinter.h"
+#include "platform/printer/printerLinks.h"
+#include "platform/printer/printerProfiles.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "jobPrinter.h"
+#include "platform/printer/jobPrinter.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "receiptPrinter.h"
+#include "platform/receiptPrinter.h"
 
 #include <QByteArray>
 #include <optional>

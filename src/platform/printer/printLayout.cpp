@@ -1,4 +1,4 @@
-#include "printLayout.h"
+#include "platform/printer/printLayout.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "printerFactory.h"
+#include "platform/printer/printerFactory.h"
 
-#include "escPosPrinter.h"
-#include "printerProfiles.h"
-#include "settings.h"
+#include "platform/printer/escPosPrinter.h"
+#include "platform/printer/printerProfiles.h"
+#include "settings/settings.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "printerLinks.h"
-#include "receiptPrinter.h"
+#include "platform/printer/printerLinks.h"
+#include "platform/receiptPrinter.h"
 
 #include <QString>
 #include <memory>

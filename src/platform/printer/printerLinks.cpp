@@ -1,6 +1,6 @@
-#include "printerLinks.h"
+#include "platform/printer/printerLinks.h"
 
-#include "escPosCommands.h"
+#include "platform/printer/escPosCommands.h"
 
 #include <QCoroSignal>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "printerProfiles.h"
+#include "platform/printer/printerProfiles.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "codePages.h"
+#include "platform/printer/codePages.h"
 
 #include <QList>
 #include <QString>

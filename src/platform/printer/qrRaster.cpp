@@ -1,4 +1,4 @@
-#include "qrRaster.h"
+#include "platform/printer/qrRaster.h"
 
 #include <memory>
 #include <qrencode.h>

@@ -1,6 +1,6 @@
-#include "textPreviewPrinter.h"
+#include "platform/printer/textPreviewPrinter.h"
 
-#include "printLayout.h"
+#include "platform/printer/printLayout.h"
 
 namespace tovira {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "jobPrinter.h"
-#include "printerProfiles.h"
+#include "platform/printer/jobPrinter.h"
+#include "platform/printer/printerProfiles.h"
 
 namespace tovira {
 

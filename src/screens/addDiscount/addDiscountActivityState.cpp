@@ -1,4 +1,4 @@
-#include "addDiscountActivityState.h"
+#include "addDiscount/addDiscountActivityState.h"
 
 namespace tovira {
 

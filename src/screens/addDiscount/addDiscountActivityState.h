@@ -1,5 +1,5 @@
 #pragma once
-#include "discountEntryState.h"
+#include "addDiscount/discountEntryState.h"
 
 namespace tovira {
 

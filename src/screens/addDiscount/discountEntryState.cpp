@@ -1,5 +1,5 @@
-#include "discountEntryState.h"
-#include "navigator.h"
+#include "addDiscount/discountEntryState.h"
+#include "platform/navigator.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "addProductDiscountActivityState.h"
+#include "addProductDiscount/addProductDiscountActivityState.h"
 
 namespace tovira {
 

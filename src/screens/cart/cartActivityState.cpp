@@ -1,12 +1,12 @@
-#include "cartActivityState.h"
+#include "cart/cartActivityState.h"
 
-#include "addDiscountActivityState.h"
-#include "addProductDiscountActivityState.h"
-#include "config.h"
-#include "keyboardActivityState.h"
-#include "numberText.h"
-#include "saleMap.h"
-#include "standardDialogs.h"
+#include "addDiscount/addDiscountActivityState.h"
+#include "addProductDiscount/addProductDiscountActivityState.h"
+#include "config/config.h"
+#include "config/saleMap.h"
+#include "keyboard/keyboardActivityState.h"
+#include "text/numberText.h"
+#include "utils/standardDialogs.h"
 
 #include <QDebug>
 #include <QPointer>

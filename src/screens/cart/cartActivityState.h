@@ -1,10 +1,10 @@
 #pragma once
-#include "cartRowsModel.h"
-#include "navigator.h"
-#include "saleInProgress.h"
-#include "saleMap.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "cart/cartRowsModel.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "config/saleInProgress.h"
+#include "config/saleMap.h"
+#include "platform/navigator.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "cartRowsModel.h"
+#include "cart/cartRowsModel.h"
 
 namespace tovira {
 

@@ -1,12 +1,12 @@
-#include "catalogueReloads.h"
+#include "common/catalogueReloads.h"
 
-#include "appContext.h"
-#include "catalogueLoader.h"
-#include "config.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueLoader.h"
+#include "common/appContext.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 namespace tovira {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "decimalTextInputFormatter.h"
-#include "quickDialogs.h"
-#include "quickNavigator.h"
+#include "platform/quickDialogs.h"
+#include "platform/quickNavigator.h"
+#include "utils/decimalTextInputFormatter.h"
 
 #include <QObject>
 #include <QtQml/qqml.h>

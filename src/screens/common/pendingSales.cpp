@@ -1,9 +1,9 @@
-#include "pendingSales.h"
+#include "common/pendingSales.h"
 
-#include "appContext.h"
-#include "saleJournal.h"
-#include "saleSubmission.h"
-#include "standardDialogs.h"
+#include "common/appContext.h"
+#include "sales/saleJournal.h"
+#include "sales/saleSubmission.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 

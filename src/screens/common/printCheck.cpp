@@ -1,7 +1,7 @@
-#include "printCheck.h"
+#include "common/printCheck.h"
 
-#include "receipt.h"
-#include "standardDialogs.h"
+#include "receipt/receipt.h"
+#include "utils/standardDialogs.h"
 
 #include <QLoggingCategory>
 #include <QObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "check.h"
+#include "models/check.h"
 
 #include <QCoroTask>
 #include <QString>

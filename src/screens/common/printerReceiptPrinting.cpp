@@ -1,6 +1,6 @@
-#include "printerReceiptPrinting.h"
+#include "common/printerReceiptPrinting.h"
 
-#include "printCheck.h"
+#include "common/printCheck.h"
 
 #include <QCoroSignal>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "saleSeams.h"
+#include "common/saleSeams.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "qmlWarnings.h"
+#include "common/qmlWarnings.h"
 
 namespace tovira {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "check.h"
-#include "saleMap.h"
+#include "config/saleMap.h"
+#include "models/check.h"
 
 #include <QCoroTask>
 #include <QHash>

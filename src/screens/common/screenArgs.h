@@ -1,11 +1,11 @@
 #pragma once
-#include "catalogue.h"
-#include "check.h"
-#include "navigator.h"
-#include "sale.h"
-#include "saleInProgress.h"
-#include "saleMap.h"
-#include "screenId.h"
+#include "config/saleInProgress.h"
+#include "config/saleMap.h"
+#include "models/catalogue.h"
+#include "models/check.h"
+#include "models/sale.h"
+#include "platform/navigator.h"
+#include "platform/screenId.h"
 
 #include <QCoroTask>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "screenRegistry.h"
+#include "common/screenRegistry.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 #pragma once
-#include "appContext.h"
-#include "quickNavigator.h"
-#include "screenArgs.h"
-#include "screenId.h"
+#include "common/appContext.h"
+#include "common/screenArgs.h"
+#include "platform/quickNavigator.h"
+#include "platform/screenId.h"
 
 #include <QList>
 #include <QObject>

@@ -1,5 +1,5 @@
-#include "screenState.h"
-#include "navigator.h"
+#include "common/screenState.h"
+#include "platform/navigator.h"
 
 #include <utility>
 

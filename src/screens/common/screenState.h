@@ -1,6 +1,6 @@
 #pragma once
-#include "appContext.h"
-#include "navigator.h"
+#include "common/appContext.h"
+#include "platform/navigator.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

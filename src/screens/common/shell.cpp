@@ -1,4 +1,4 @@
-#include "shell.h"
+#include "common/shell.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 #pragma once
-#include "quickDialogs.h"
-#include "quickNavigator.h"
-#include "screenRegistry.h"
+#include "common/screenRegistry.h"
+#include "platform/quickDialogs.h"
+#include "platform/quickNavigator.h"
 
 #include <QString>
 #include <memory>

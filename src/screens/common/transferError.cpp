@@ -1,6 +1,6 @@
-#include "transferError.h"
+#include "common/transferError.h"
 
-#include "standardDialogs.h"
+#include "utils/standardDialogs.h"
 
 #include <QLoggingCategory>
 #include <QObject>

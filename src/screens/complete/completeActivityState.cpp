@@ -1,13 +1,13 @@
-#include "completeActivityState.h"
+#include "complete/completeActivityState.h"
 
-#include "config.h"
-#include "numberText.h"
-#include "outsideLinks.h"
-#include "preferences.h"
-#include "printCheck.h"
-#include "saleInProgress.h"
-#include "saleSeams.h"
-#include "settings.h"
+#include "common/printCheck.h"
+#include "common/saleSeams.h"
+#include "config/config.h"
+#include "config/saleInProgress.h"
+#include "platform/preferences.h"
+#include "settings/settings.h"
+#include "text/numberText.h"
+#include "utils/outsideLinks.h"
 
 #include <QImage>
 #include <QPointer>

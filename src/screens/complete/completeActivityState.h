@@ -1,8 +1,8 @@
 #pragma once
-#include "check.h"
-#include "saleMap.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "config/saleMap.h"
+#include "models/check.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

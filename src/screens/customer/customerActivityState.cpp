@@ -1,11 +1,11 @@
-#include "customerActivityState.h"
+#include "customer/customerActivityState.h"
 
-#include "catalogueReloads.h"
-#include "config.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "common/catalogueReloads.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 #include <boost/json/object.hpp>

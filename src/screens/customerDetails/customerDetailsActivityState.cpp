@@ -1,7 +1,7 @@
-#include "customerDetailsActivityState.h"
+#include "customerDetails/customerDetailsActivityState.h"
 
-#include "outsideLinks.h"
-#include "urlLauncher.h"
+#include "platform/urlLauncher.h"
+#include "utils/outsideLinks.h"
 
 #include <QPointer>
 

@@ -1,13 +1,13 @@
-#include "customersActivityState.h"
+#include "customers/customersActivityState.h"
 
-#include "catalogueOperations.h"
-#include "catalogueReloads.h"
-#include "config.h"
-#include "numberText.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueOperations.h"
+#include "common/catalogueReloads.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "text/numberText.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
-#include "catalogue.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "models/catalogue.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
-#include "catalogueIndex.h"
-#include "exciseLabelEntry.h"
-#include "productRowsModel.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "catalogue/catalogueIndex.h"
+#include "catalogue/productRowsModel.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "dashboard/exciseLabelEntry.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "exciseLabelEntry.h"
-#include "keyboardLayout.h"
-#include "saleInProgress.h"
+#include "dashboard/exciseLabelEntry.h"
+#include "config/saleInProgress.h"
+#include "utils/keyboardLayout.h"
 
 namespace tovira {
 

@@ -1,9 +1,9 @@
-#include "signOut.h"
-#include "appContext.h"
-#include "config.h"
-#include "preferences.h"
-#include "screenArgs.h"
-#include "toviraApi.h"
+#include "dashboard/signOut.h"
+#include "api/toviraApi.h"
+#include "common/appContext.h"
+#include "common/screenArgs.h"
+#include "config/config.h"
+#include "platform/preferences.h"
 
 #include <QDebug>
 

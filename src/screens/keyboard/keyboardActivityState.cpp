@@ -1,6 +1,6 @@
-#include "keyboardActivityState.h"
-#include "navigator.h"
-#include "numberText.h"
+#include "keyboard/keyboardActivityState.h"
+#include "platform/navigator.h"
+#include "text/numberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

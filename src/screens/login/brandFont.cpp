@@ -1,4 +1,4 @@
-#include "brandFont.h"
+#include "login/brandFont.h"
 
 #include <QCoreApplication>
 #include <QDebug>

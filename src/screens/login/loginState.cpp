@@ -1,12 +1,12 @@
-#include "loginState.h"
-#include "brandFont.h"
-#include "config.h"
-#include "navigator.h"
-#include "outsideLinks.h"
-#include "screenArgs.h"
-#include "settings.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
+#include "login/loginState.h"
+#include "api/toviraApi.h"
+#include "common/screenArgs.h"
+#include "config/config.h"
+#include "login/brandFont.h"
+#include "platform/navigator.h"
+#include "settings/settings.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "screenState.h"
+#include "common/screenState.h"
 
 #include <QCoroTask>
 #include <QString>

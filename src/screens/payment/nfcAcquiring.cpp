@@ -1,15 +1,15 @@
-#include "nfcAcquiring.h"
+#include "payment/nfcAcquiring.h"
 
-#include "acquiringOperations.h"
-#include "config.h"
-#include "outsideLinks.h"
-#include "preferences.h"
-#include "saleJournal.h"
-#include "screenArgs.h"
-#include "screenState.h"
-#include "standardDialogs.h"
-#include "terminalAppChannel.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "config/config.h"
+#include "platform/preferences.h"
+#include "platform/terminalAppChannel.h"
+#include "sales/acquiringOperations.h"
+#include "sales/saleJournal.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

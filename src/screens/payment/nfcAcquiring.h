@@ -1,8 +1,8 @@
 #pragma once
-#include "appContext.h"
-#include "check.h"
-#include "saleMap.h"
-#include "saleSeams.h"
+#include "common/appContext.h"
+#include "common/saleSeams.h"
+#include "config/saleMap.h"
+#include "models/check.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

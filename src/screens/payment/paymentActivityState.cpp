@@ -1,13 +1,13 @@
-#include "paymentActivityState.h"
+#include "payment/paymentActivityState.h"
 
-#include "config.h"
-#include "keyboardActivityState.h"
-#include "numberText.h"
-#include "outsideLinks.h"
-#include "saleJournal.h"
-#include "saleSeams.h"
-#include "settings.h"
-#include "standardDialogs.h"
+#include "common/saleSeams.h"
+#include "config/config.h"
+#include "keyboard/keyboardActivityState.h"
+#include "sales/saleJournal.h"
+#include "settings/settings.h"
+#include "text/numberText.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

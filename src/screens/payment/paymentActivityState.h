@@ -1,9 +1,9 @@
 #pragma once
-#include "orderedMap.h"
-#include "saleMap.h"
-#include "saleSubmission.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "config/orderedMap.h"
+#include "config/saleMap.h"
+#include "sales/saleSubmission.h"
 
 #include <QCoroTask>
 #include <QString>

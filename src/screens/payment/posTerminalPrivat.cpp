@@ -1,15 +1,15 @@
-#include "posTerminalPrivat.h"
+#include "payment/posTerminalPrivat.h"
 
-#include "appContext.h"
-#include "config.h"
-#include "numberText.h"
-#include "outsideLinks.h"
-#include "saleSubmission.h"
-#include "settings.h"
-#include "standardDialogs.h"
-#include "terminalAnswer.h"
-#include "terminalBridge.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "common/appContext.h"
+#include "config/config.h"
+#include "jsonTerminal/terminalAnswer.h"
+#include "jsonTerminal/terminalBridge.h"
+#include "sales/saleSubmission.h"
+#include "settings/settings.h"
+#include "text/numberText.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
-#include "saleJournal.h"
-#include "saleSeams.h"
-#include "saleSubmission.h"
-#include "terminalClient.h"
+#include "common/saleSeams.h"
+#include "jsonTerminal/terminalClient.h"
+#include "sales/saleJournal.h"
+#include "sales/saleSubmission.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,12 +1,12 @@
-#include "productActivityState.h"
+#include "product/productActivityState.h"
 
-#include "catalogueOperations.h"
-#include "catalogueReloads.h"
-#include "config.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueOperations.h"
+#include "common/catalogueReloads.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 #include <QVariantMap>

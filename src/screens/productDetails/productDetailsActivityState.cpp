@@ -1,13 +1,13 @@
-#include "productDetailsActivityState.h"
+#include "productDetails/productDetailsActivityState.h"
 
-#include "catalogueReloads.h"
-#include "config.h"
-#include "dateFormats.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
-#include "stockService.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "catalogue/stockService.h"
+#include "common/catalogueReloads.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "utils/dateFormats.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QDateTime>
 #include <QPointer>

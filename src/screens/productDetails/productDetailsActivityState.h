@@ -1,9 +1,9 @@
 #pragma once
-#include "catalogue.h"
-#include "listItem.h"
-#include "orderedMap.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "config/orderedMap.h"
+#include "models/catalogue.h"
+#include "models/listItem.h"
 
 #include <QCoroTask>
 #include <QList>

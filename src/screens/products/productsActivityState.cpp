@@ -1,9 +1,9 @@
-#include "productsActivityState.h"
+#include "products/productsActivityState.h"
 
-#include "catalogueOperations.h"
-#include "config.h"
-#include "outsideLinks.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueOperations.h"
+#include "config/config.h"
+#include "utils/outsideLinks.h"
 
 #include <QPointer>
 

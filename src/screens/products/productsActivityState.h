@@ -1,8 +1,8 @@
 #pragma once
-#include "catalogue.h"
-#include "productsListModel.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "models/catalogue.h"
+#include "products/productsListModel.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "productsListModel.h"
+#include "products/productsListModel.h"
 
-#include "catalogueCache.h"
+#include "config/catalogueCache.h"
 
 namespace tovira {
 

@@ -1,7 +1,7 @@
-#include "refundStart.h"
+#include "saleView/refundStart.h"
 
-#include "catalogueCache.h"
-#include "numberText.h"
+#include "config/catalogueCache.h"
+#include "text/numberText.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "check.h"
-#include "saleInProgress.h"
+#include "config/saleInProgress.h"
+#include "models/check.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
-#include "check.h"
-#include "sale.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "models/check.h"
+#include "models/sale.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "saleRowTexts.h"
+#include "sales/saleRowTexts.h"
 
-#include "check.h"
-#include "jsonText.h"
-#include "numberText.h"
-#include "operationType.h"
+#include "models/check.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
+#include "utils/operationType.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>

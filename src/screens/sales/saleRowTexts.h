@@ -1,6 +1,6 @@
 #pragma once
-#include "listItem.h"
-#include "sale.h"
+#include "models/listItem.h"
+#include "models/sale.h"
 
 #include <QList>
 #include <QVariantMap>

@@ -1,13 +1,13 @@
-#include "salesActivityState.h"
+#include "sales/salesActivityState.h"
 
-#include "appContext.h"
-#include "dialogs.h"
-#include "outsideLinks.h"
-#include "saleRowTexts.h"
-#include "salesOperations.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "common/appContext.h"
+#include "common/transferError.h"
+#include "platform/dialogs.h"
+#include "sales/saleRowTexts.h"
+#include "sales/salesOperations.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
-#include "listItem.h"
-#include "screenArgs.h"
-#include "screenState.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "models/listItem.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "shiftActivityState.h"
+#include "shift/shiftActivityState.h"
 
-#include "appContext.h"
-#include "config.h"
-#include "dialogs.h"
-#include "outsideLinks.h"
-#include "salesOperations.h"
-#include "standardDialogs.h"
-#include "toviraApi.h"
-#include "transferError.h"
+#include "api/toviraApi.h"
+#include "common/appContext.h"
+#include "common/transferError.h"
+#include "config/config.h"
+#include "platform/dialogs.h"
+#include "sales/salesOperations.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QPointer>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
-#include "screenArgs.h"
-#include "screenState.h"
-#include "shift.h"
+#include "common/screenArgs.h"
+#include "common/screenState.h"
+#include "models/shift.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "myHomePageState.h"
-#include "config.h"
-#include "navigator.h"
-#include "preferences.h"
-#include "screenArgs.h"
-#include "toviraApi.h"
+#include "start/myHomePageState.h"
+#include "api/toviraApi.h"
+#include "common/screenArgs.h"
+#include "config/config.h"
+#include "platform/navigator.h"
+#include "platform/preferences.h"
 
 #include <QDebug>
 #include <QPointer>

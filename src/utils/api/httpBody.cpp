@@ -1,4 +1,4 @@
-#include "httpBody.h"
+#include "api/httpBody.h"
 
 #include <QList>
 #include <QLoggingCategory>

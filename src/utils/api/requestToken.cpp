@@ -1,4 +1,4 @@
-#include "requestToken.h"
+#include "api/requestToken.h"
 
 #include <boost/json/object.hpp>
 #include <openssl/evp.h>

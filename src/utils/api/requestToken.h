@@ -1,5 +1,5 @@
 #pragma once
-#include "jsonText.h"
+#include "text/jsonText.h"
 
 #include <QByteArray>
 #include <QString>

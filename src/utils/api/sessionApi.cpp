@@ -1,7 +1,7 @@
 // The cashier's session on this device: sign-in, the signed-in user and sign-out.
-#include "apiLog.h"
-#include "preferences.h"
-#include "toviraApi.h"
+#include "api/apiLog.h"
+#include "api/toviraApi.h"
+#include "platform/preferences.h"
 
 namespace tovira {
 

@@ -1,9 +1,9 @@
-#include "toviraApi.h"
+#include "api/toviraApi.h"
 
-#include "apiLog.h"
-#include "httpBody.h"
-#include "preferences.h"
-#include "requestToken.h"
+#include "api/apiLog.h"
+#include "api/httpBody.h"
+#include "api/requestToken.h"
+#include "platform/preferences.h"
 #include "toviraSettings.h"
 
 #include <QCoroNetworkReply>

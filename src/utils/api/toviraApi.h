@@ -1,8 +1,8 @@
 #pragma once
-#include "account.h"
-#include "jsonText.h"
-#include "outcome.h"
-#include "settings.h"
+#include "api/outcome.h"
+#include "models/account.h"
+#include "settings/settings.h"
+#include "text/jsonText.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "catalogueIndex.h"
+#include "catalogue/catalogueIndex.h"
 
 #include <algorithm>
 #include <cstring>

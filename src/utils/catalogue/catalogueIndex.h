@@ -1,5 +1,5 @@
 #pragma once
-#include "productCache.h"
+#include "catalogue/productCache.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "catalogueLoader.h"
+#include "catalogue/catalogueLoader.h"
 
-#include "catalogueOperations.h"
-#include "config.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "catalogue/catalogueOperations.h"
+#include "config/config.h"
 
 namespace tovira {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "account.h"
-#include "outcome.h"
-#include "settings.h"
+#include "api/outcome.h"
+#include "models/account.h"
+#include "settings/settings.h"
 
 #include <QCoroTask>
 

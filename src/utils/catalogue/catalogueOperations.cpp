@@ -1,11 +1,11 @@
-#include "catalogueOperations.h"
+#include "catalogue/catalogueOperations.h"
 
-#include "apiLog.h"
-#include "config.h"
-#include "httpBody.h"
-#include "jsonText.h"
-#include "offThread.h"
-#include "toviraApi.h"
+#include "api/apiLog.h"
+#include "api/httpBody.h"
+#include "api/toviraApi.h"
+#include "catalogue/offThread.h"
+#include "config/config.h"
+#include "text/jsonText.h"
 
 #include <QLoggingCategory>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "catalogue.h"
-#include "catalogueIndex.h"
-#include "outcome.h"
-#include "productCache.h"
-#include "settings.h"
+#include "api/outcome.h"
+#include "catalogue/catalogueIndex.h"
+#include "catalogue/productCache.h"
+#include "models/catalogue.h"
+#include "settings/settings.h"
 
 #include <QCoroTask>
 #include <QString>

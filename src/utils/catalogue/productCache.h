@@ -1,7 +1,7 @@
 #pragma once
-#include "catalogue.h"
-#include "catalogueCache.h"
-#include "productsDecoder.h"
+#include "catalogue/productsDecoder.h"
+#include "config/catalogueCache.h"
+#include "models/catalogue.h"
 
 namespace tovira {
 

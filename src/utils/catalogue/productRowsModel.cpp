@@ -1,6 +1,6 @@
-#include "productRowsModel.h"
+#include "catalogue/productRowsModel.h"
 
-#include "config.h"
+#include "config/config.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogueIndex.h"
+#include "catalogue/catalogueIndex.h"
 
 #include <QAbstractListModel>
 #include <QString>

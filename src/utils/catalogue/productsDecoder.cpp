@@ -1,9 +1,9 @@
-#include "productsDecoder.h"
+#include "catalogue/productsDecoder.h"
 
-#include "httpBody.h"
-#include "shortKey.h"
-#include "textPool.h"
-#include "utf8Text.h"
+#include "api/httpBody.h"
+#include "catalogue/shortKey.h"
+#include "catalogue/textPool.h"
+#include "catalogue/utf8Text.h"
 
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue.h"
+#include "models/catalogue.h"
 
 #include <QString>
 #include <QUrl>

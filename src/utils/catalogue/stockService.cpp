@@ -1,8 +1,8 @@
-#include "stockService.h"
+#include "catalogue/stockService.h"
 
-#include "httpBody.h"
-#include "jsonText.h"
-#include "toviraApi.h"
+#include "api/httpBody.h"
+#include "api/toviraApi.h"
+#include "text/jsonText.h"
 #include "toviraSettings.h"
 
 #include <QCoroNetworkReply>

@@ -1,8 +1,8 @@
 #pragma once
-#include "catalogue.h"
-#include "orderedMap.h"
-#include "outcome.h"
-#include "settings.h"
+#include "api/outcome.h"
+#include "config/orderedMap.h"
+#include "models/catalogue.h"
+#include "settings/settings.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "textArena.h"
+#include "catalogue/textArena.h"
 
 namespace tovira {
 

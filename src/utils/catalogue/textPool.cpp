@@ -1,6 +1,6 @@
-#include "textPool.h"
+#include "catalogue/textPool.h"
 
-#include "utf8Text.h"
+#include "catalogue/utf8Text.h"
 
 #include <algorithm>
 #include <cstring>

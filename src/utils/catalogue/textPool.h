@@ -1,6 +1,6 @@
 #pragma once
-#include "shortKey.h"
-#include "textArena.h"
+#include "catalogue/shortKey.h"
+#include "catalogue/textArena.h"
 
 #include <QString>
 #include <QStringView>

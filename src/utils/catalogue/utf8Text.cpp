@@ -1,4 +1,4 @@
-#include "utf8Text.h"
+#include "catalogue/utf8Text.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "catalogueCache.h"
+#include "config/catalogueCache.h"
 
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "account.h"
-#include "catalogue.h"
-#include "orderedMap.h"
+#include "config/orderedMap.h"
+#include "models/account.h"
+#include "models/catalogue.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
-#include "catalogueCache.h"
-#include "saleInProgress.h"
-#include "session.h"
+#include "config/catalogueCache.h"
+#include "config/saleInProgress.h"
+#include "config/session.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "saleInProgress.h"
+#include "config/saleInProgress.h"
 
-#include "catalogueCache.h"
-#include "numberText.h"
+#include "config/catalogueCache.h"
+#include "text/numberText.h"
 
 #include <QLoggingCategory>
 

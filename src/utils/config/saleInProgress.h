@@ -1,6 +1,6 @@
 #pragma once
-#include "catalogue.h"
-#include "orderedMap.h"
+#include "config/orderedMap.h"
+#include "models/catalogue.h"
 
 #include <QHash>
 #include <QObject>

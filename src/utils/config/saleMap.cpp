@@ -1,8 +1,8 @@
-#include "saleMap.h"
+#include "config/saleMap.h"
 
-#include "config.h"
-#include "jsonText.h"
-#include "numberText.h"
+#include "config/config.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>

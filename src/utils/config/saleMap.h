@@ -1,5 +1,5 @@
 #pragma once
-#include "orderedMap.h"
+#include "config/orderedMap.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "config/session.h"
 
 namespace tovira {
 

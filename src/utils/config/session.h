@@ -1,5 +1,5 @@
 #pragma once
-#include "account.h"
+#include "models/account.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "bridgeHandshake.h"
+#include "jsonTerminal/bridgeHandshake.h"
 
 namespace tovira::bridge {
 

@@ -1,4 +1,4 @@
-#include "latch.h"
+#include "jsonTerminal/latch.h"
 
 #include <QCoroSignal>
 

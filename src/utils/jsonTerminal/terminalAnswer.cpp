@@ -1,7 +1,7 @@
-#include "terminalAnswer.h"
+#include "jsonTerminal/terminalAnswer.h"
 
-#include "jsonText.h"
-#include "terminalLog.h"
+#include "jsonTerminal/terminalLog.h"
+#include "text/jsonText.h"
 
 #include <boost/json/object.hpp>
 

@@ -1,10 +1,10 @@
-#include "terminalBridge.h"
+#include "jsonTerminal/terminalBridge.h"
 
-#include "bridgeHandshake.h"
-#include "jsonText.h"
-#include "terminalAnswer.h"
-#include "terminalClient.h"
-#include "terminalLog.h"
+#include "jsonTerminal/bridgeHandshake.h"
+#include "jsonTerminal/terminalAnswer.h"
+#include "jsonTerminal/terminalClient.h"
+#include "jsonTerminal/terminalLog.h"
+#include "text/jsonText.h"
 
 #include <QTcpSocket>
 #include <QTimer>

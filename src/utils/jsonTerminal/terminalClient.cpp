@@ -1,10 +1,10 @@
-#include "terminalClient.h"
+#include "jsonTerminal/terminalClient.h"
 
-#include "jsonText.h"
-#include "latch.h"
-#include "terminalAnswer.h"
-#include "terminalBridge.h"
-#include "terminalLog.h"
+#include "jsonTerminal/latch.h"
+#include "jsonTerminal/terminalAnswer.h"
+#include "jsonTerminal/terminalBridge.h"
+#include "jsonTerminal/terminalLog.h"
+#include "text/jsonText.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "account.h"
+#include "models/account.h"
 
-#include "fieldReading.h"
-#include "jsonText.h"
+#include "models/fieldReading.h"
+#include "text/jsonText.h"
 
 #include <QDebug>
 

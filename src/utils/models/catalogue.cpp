@@ -1,6 +1,6 @@
-#include "catalogue.h"
+#include "models/catalogue.h"
 
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <cmath>
 

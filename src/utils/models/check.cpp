@@ -1,7 +1,7 @@
-#include "check.h"
+#include "models/check.h"
 
-#include "jsonText.h"
-#include "numberText.h"
+#include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <boost/json/array.hpp>
 

@@ -1,6 +1,6 @@
-#include "fieldReading.h"
+#include "models/fieldReading.h"
 
-#include "jsonText.h"
+#include "text/jsonText.h"
 
 namespace tovira::fields {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "catalogue.h"
-#include "check.h"
-#include "sale.h"
+#include "models/catalogue.h"
+#include "models/check.h"
+#include "models/sale.h"
 
 #include <QString>
 #include <variant>

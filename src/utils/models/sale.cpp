@@ -1,4 +1,4 @@
-#include "sale.h"
+#include "models/sale.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "fieldReading.h"
+#include "models/fieldReading.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "shift.h"
+#include "models/shift.h"
 
-#include "fieldReading.h"
+#include "models/fieldReading.h"
 
 namespace tovira {
 

@@ -1,6 +1,6 @@
-#include "receipt.h"
+#include "receipt/receipt.h"
 
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <cmath>
 #include <optional>

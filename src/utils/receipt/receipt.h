@@ -1,6 +1,6 @@
 #pragma once
-#include "check.h"
-#include "receiptPrinter.h"
+#include "models/check.h"
+#include "platform/receiptPrinter.h"
 
 #include <QCoroTask>
 #include <QList>

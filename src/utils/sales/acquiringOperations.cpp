@@ -1,8 +1,8 @@
-#include "acquiringOperations.h"
+#include "sales/acquiringOperations.h"
 
-#include "operationSupport.h"
-#include "preferences.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "platform/preferences.h"
+#include "sales/operationSupport.h"
 
 namespace tovira {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "check.h"
-#include "salesOperations.h"
+#include "models/check.h"
+#include "sales/salesOperations.h"
 
 #include <QCoroTask>
 #include <QString>

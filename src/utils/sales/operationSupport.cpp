@@ -1,7 +1,7 @@
-#include "operationSupport.h"
+#include "sales/operationSupport.h"
 
-#include "apiLog.h"
-#include "toviraApi.h"
+#include "api/apiLog.h"
+#include "api/toviraApi.h"
 
 #include <boost/json/monotonic_resource.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "check.h"
-#include "jsonText.h"
-#include "salesOperations.h"
+#include "models/check.h"
+#include "sales/salesOperations.h"
+#include "text/jsonText.h"
 
 #include <QCoroTask>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
-#include "saleJournal.h"
+#include "sales/saleJournal.h"
 
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
-#include "check.h"
-#include "orderedMap.h"
+#include "config/orderedMap.h"
+#include "models/check.h"
 
 #include <QDateTime>
 #include <QList>

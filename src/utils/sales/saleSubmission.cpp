@@ -1,8 +1,8 @@
-#include "saleSubmission.h"
+#include "sales/saleSubmission.h"
 
-#include "numberText.h"
-#include "operationSupport.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "sales/operationSupport.h"
+#include "text/numberText.h"
 
 #include <algorithm>
 

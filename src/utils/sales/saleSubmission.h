@@ -1,7 +1,7 @@
 #pragma once
-#include "check.h"
-#include "sale.h"
-#include "saleJournal.h"
+#include "models/check.h"
+#include "models/sale.h"
+#include "sales/saleJournal.h"
 
 #include <QCoroTask>
 #include <QString>

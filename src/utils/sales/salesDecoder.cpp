@@ -1,6 +1,6 @@
-#include "salesDecoder.h"
+#include "sales/salesDecoder.h"
 
-#include "httpBody.h"
+#include "api/httpBody.h"
 
 #include <QByteArrayView>
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sale.h"
+#include "models/sale.h"
 
 #include <QString>
 #include <string_view>

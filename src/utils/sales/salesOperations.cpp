@@ -1,8 +1,8 @@
-#include "salesOperations.h"
+#include "sales/salesOperations.h"
 
-#include "operationSupport.h"
-#include "salesDecoder.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "sales/operationSupport.h"
+#include "sales/salesDecoder.h"
 
 namespace tovira {
 

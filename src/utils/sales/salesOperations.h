@@ -1,8 +1,8 @@
 #pragma once
-#include "check.h"
-#include "orderedMap.h"
-#include "sale.h"
-#include "shift.h"
+#include "config/orderedMap.h"
+#include "models/check.h"
+#include "models/sale.h"
+#include "models/shift.h"
 
 #include <QCoroTask>
 #include <QString>

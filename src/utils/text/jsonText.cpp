@@ -1,6 +1,6 @@
-#include "jsonText.h"
+#include "text/jsonText.h"
 
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <QString>
 #include <algorithm>

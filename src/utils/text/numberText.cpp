@@ -1,4 +1,4 @@
-#include "numberText.h"
+#include "text/numberText.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "dateFormats.h"
+#include "utils/dateFormats.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "hexColor.h"
+#include "utils/hexColor.h"
 
 #include <algorithm>
 

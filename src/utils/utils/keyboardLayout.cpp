@@ -1,4 +1,4 @@
-#include "keyboardLayout.h"
+#include "utils/keyboardLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "operationType.h"
+#include "utils/operationType.h"
 
 #include <QStringView>
 #include <algorithm>

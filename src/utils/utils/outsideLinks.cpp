@@ -1,4 +1,4 @@
-#include "outsideLinks.h"
+#include "utils/outsideLinks.h"
 
 #include <QDebug>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
-#include "connectivity.h"
-#include "urlLauncher.h"
+#include "platform/connectivity.h"
+#include "platform/urlLauncher.h"
 
 #include <QCoroTask>
 #include <QString>

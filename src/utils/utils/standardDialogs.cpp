@@ -1,4 +1,4 @@
-#include "standardDialogs.h"
+#include "utils/standardDialogs.h"
 
 namespace tovira {
 

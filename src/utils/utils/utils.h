@@ -1,9 +1,9 @@
 #pragma once
 // The common helpers every screen uses.
-#include "dateFormats.h"
-#include "decimalTextInputFormatter.h"
-#include "hexColor.h"
-#include "keyboardLayout.h"
-#include "operationType.h"
-#include "outsideLinks.h"
-#include "standardDialogs.h"
+#include "utils/dateFormats.h"
+#include "utils/decimalTextInputFormatter.h"
+#include "utils/hexColor.h"
+#include "utils/keyboardLayout.h"
+#include "utils/operationType.h"
+#include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"

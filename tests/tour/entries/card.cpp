@@ -1,11 +1,11 @@
-#include "completeActivityState.h"
-#include "config.h"
-#include "paymentActivityState.h"
-#include "posTerminalPrivat.h"
-#include "qrPng.h"
-#include "simulatedTerminal.h"
-#include "terminalBridge.h"
-#include "tourEntry.h"
+#include "backoffice/qrPng.h"
+#include "complete/completeActivityState.h"
+#include "config/config.h"
+#include "jsonTerminal/terminalBridge.h"
+#include "payment/paymentActivityState.h"
+#include "payment/posTerminalPrivat.h"
+#include "posterminal/simulatedTerminal.h"
+#include "tour/tourEntry.h"
 
 #include <QCoroTask>
 #include <QHostAddress>

@@ -1,9 +1,9 @@
-#include "addDiscountActivityState.h"
-#include "addProductDiscountActivityState.h"
-#include "cartActivityState.h"
-#include "config.h"
-#include "quickItems.h"
-#include "tourEntry.h"
+#include "addDiscount/addDiscountActivityState.h"
+#include "addProductDiscount/addProductDiscountActivityState.h"
+#include "cart/cartActivityState.h"
+#include "config/config.h"
+#include "support/quickItems.h"
+#include "tour/tourEntry.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

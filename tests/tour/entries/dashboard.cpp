@@ -1,11 +1,11 @@
-#include "backOfficeServer.h"
-#include "catalogueLoader.h"
-#include "config.h"
-#include "dashBoardActivityState.h"
-#include "exciseLabelEntry.h"
-#include "preferences.h"
-#include "tourEntry.h"
-#include "toviraApi.h"
+#include "api/toviraApi.h"
+#include "backoffice/backOfficeServer.h"
+#include "catalogue/catalogueLoader.h"
+#include "config/config.h"
+#include "dashboard/dashBoardActivityState.h"
+#include "dashboard/exciseLabelEntry.h"
+#include "platform/preferences.h"
+#include "tour/tourEntry.h"
 
 #include <QCoroTask>
 #include <QSize>

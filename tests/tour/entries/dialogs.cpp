@@ -1,4 +1,4 @@
-#include "tourEntry.h"
+#include "tour/tourEntry.h"
 
 namespace tovira {
 

@@ -1,7 +1,7 @@
-#include "account.h"
-#include "config.h"
-#include "dashBoardActivityState.h"
-#include "tourEntry.h"
+#include "config/config.h"
+#include "dashboard/dashBoardActivityState.h"
+#include "models/account.h"
+#include "tour/tourEntry.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
-#include "historyDesk.h"
-#include "saleActivityState.h"
-#include "salesActivityState.h"
-#include "shiftActivityState.h"
-#include "tourEntry.h"
+#include "history/historyDesk.h"
+#include "saleView/saleActivityState.h"
+#include "sales/salesActivityState.h"
+#include "shift/shiftActivityState.h"
+#include "tour/tourEntry.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "keyboardActivityState.h"
-#include "tourEntry.h"
+#include "keyboard/keyboardActivityState.h"
+#include "tour/tourEntry.h"
 
 namespace tovira {
 

@@ -1,5 +1,5 @@
-#include "loginState.h"
-#include "tourEntry.h"
+#include "login/loginState.h"
+#include "tour/tourEntry.h"
 
 #include <QTest>
 

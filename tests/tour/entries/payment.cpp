@@ -1,8 +1,8 @@
-#include "completeActivityState.h"
-#include "config.h"
-#include "paymentActivityState.h"
-#include "qrPng.h"
-#include "tourEntry.h"
+#include "backoffice/qrPng.h"
+#include "complete/completeActivityState.h"
+#include "config/config.h"
+#include "payment/paymentActivityState.h"
+#include "tour/tourEntry.h"
 
 namespace tovira {
 

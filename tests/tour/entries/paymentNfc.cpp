@@ -1,6 +1,6 @@
 #include "../../payment/paymentTypes.h"
-#include "paymentActivityState.h"
-#include "tourEntry.h"
+#include "payment/paymentActivityState.h"
+#include "tour/tourEntry.h"
 
 namespace tovira {
 

@@ -1,8 +1,8 @@
-#include "receipt.h"
-#include "receiptSamples.h"
-#include "settings.h"
-#include "textPreviewPrinter.h"
-#include "tourEntry.h"
+#include "receipt/receipt.h"
+#include "platform/printer/textPreviewPrinter.h"
+#include "settings/settings.h"
+#include "support/receiptSamples.h"
+#include "tour/tourEntry.h"
 
 #include <QCoroTask>
 
