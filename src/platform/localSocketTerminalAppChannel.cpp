@@ -30,6 +30,8 @@ signals:
 namespace {
 
 template <class... Ts> struct overloaded : Ts... { using Ts::operator()...; };
+// Clang before 17 deduces no aggregate's arguments by itself.
+template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>;
 
 } // namespace
 

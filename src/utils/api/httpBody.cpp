@@ -26,7 +26,9 @@ QByteArray charsetOf(const QByteArray &contentType) {
 QString bodyText(const QByteArray &body, const QByteArray &contentType) {
     const QByteArray charset = charsetOf(contentType);
     if (!charset.isEmpty()) {
-        QStringDecoder decoder(charset.constData());
+        // Stateless: a sequence cut short at the end reads as U+FFFD, as QString::fromUtf8 reads it,
+        // instead of waiting in the decoder for bytes that never come.
+        QStringDecoder decoder(charset.constData(), QStringConverter::Flag::Stateless);
         if (decoder.isValid())
             return decoder.decode(body);
         qCWarning(lcHttp) << "unknown charset" << charset << "- read as ISO-8859-1";

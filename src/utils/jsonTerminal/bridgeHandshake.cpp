@@ -1,5 +1,7 @@
 #include "jsonTerminal/bridgeHandshake.h"
 
+#include "text/jsonText.h"
+
 namespace tovira::bridge {
 
 namespace {
@@ -59,6 +61,11 @@ QByteArray plainAnswer(int status, const QByteArray &reason, const QByteArray &b
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+bool isTerminalRequest(const QString &message) {
+    const std::optional<boost::json::value> parsed = json::parse(message.toStdString());
+    return parsed && parsed->is_object();
 }
 
 } // namespace tovira::bridge

@@ -20,6 +20,10 @@ RequestHead readRequestHead(const QByteArray &received);
 // An origin is let in only when it is listed (scheme, host and port; letter case aside).
 bool originAllowed(const QString &origin, const QStringList &allowedOrigins);
 
+// A WebSocket text message is passed on to the terminal only when it is a JSON object; anything
+// else is answered "Invalid JSON format" by the bridge itself.
+bool isTerminalRequest(const QString &message);
+
 // A complete plain-text HTTP answer that closes the connection.
 QByteArray plainAnswer(int status, const QByteArray &reason, const QByteArray &body);
 

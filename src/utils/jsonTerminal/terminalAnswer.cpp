@@ -132,4 +132,13 @@ QString resolveResponse(const QString &text) {
     return writeAnswer(answer);
 }
 
+std::optional<QByteArray> takeAnswerFrame(QByteArray &received) {
+    const qsizetype end = received.indexOf('\0');
+    if (end < 0)
+        return std::nullopt;
+    QByteArray frame = received.first(end);
+    received.clear();
+    return frame;
+}
+
 } // namespace tovira::terminal

@@ -1,5 +1,7 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace tovira::terminal {
 
@@ -20,5 +22,12 @@ QString stringifyResult(const QString &text);
 // texts, the receipt emptied. An answer that cannot be read (not a JSON object, no "params" object)
 // becomes a read failure at once.
 QString resolveResponse(const QString &text);
+
+// A terminal answer is a few kilobytes; a peer that streams without a NUL is cut off past this.
+inline constexpr qsizetype longestAnswer = 1 << 20;
+
+// Takes the answer that the first NUL ends out of `received`, the bytes read so far, and empties it:
+// bytes after the NUL belong to no request. Nothing, and `received` kept, while no NUL has come.
+std::optional<QByteArray> takeAnswerFrame(QByteArray &received);
 
 } // namespace tovira::terminal

@@ -4,7 +4,6 @@
 #include "jsonTerminal/terminalAnswer.h"
 #include "jsonTerminal/terminalClient.h"
 #include "jsonTerminal/terminalLog.h"
-#include "text/jsonText.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,11 +17,6 @@ namespace {
 constexpr int kHandshakeLimitMs = 10000;
 
 const QString invalidJsonAnswer = QStringLiteral(R"({"error":"Invalid JSON format"})");
-
-bool isJsonObject(const QString &message) {
-    const std::optional<boost::json::value> parsed = json::parse(message.toStdString());
-    return parsed && parsed->is_object();
-}
 
 } // namespace
 
@@ -116,7 +110,7 @@ void TerminalBridge::acceptWebSockets() {
 }
 
 void TerminalBridge::forward(QWebSocket *socket, const QString &message) {
-    if (!isJsonObject(message)) {
+    if (!bridge::isTerminalRequest(message)) {
         socket->sendTextMessage(invalidJsonAnswer);
         return;
     }

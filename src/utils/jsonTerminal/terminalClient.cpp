@@ -13,13 +13,6 @@ namespace tovira {
 
 Q_LOGGING_CATEGORY(lcTerminal, "tovira.terminal")
 
-namespace {
-
-// A terminal answer is a few kilobytes; a peer that streams without a NUL is cut off here.
-constexpr qsizetype kLongestAnswer = 1 << 20;
-
-} // namespace
-
 TerminalClient::TerminalClient(QString host, quint16 port, TerminalLimits limits, QObject *parent)
     : QObject(parent)
     , m_host(std::move(host))
@@ -199,12 +192,10 @@ void TerminalClient::onReadyRead() {
         return;
     }
     m_received += chunk;
-    const qsizetype end = m_received.indexOf('\0');
-    if (end >= 0) {
+    if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(m_received)) {
         // Decoded once whole, so a character split between two reads arrives intact.
-        settleAnswer(terminal::resolveResponse(QString::fromUtf8(m_received.first(end))));
-        m_received.clear();
-    } else if (m_received.size() > kLongestAnswer) {
+        settleAnswer(terminal::resolveResponse(QString::fromUtf8(*frame)));
+    } else if (m_received.size() > terminal::longestAnswer) {
         settleAnswer(
             terminal::failureAnswer(terminal::readFailureText(QStringLiteral("відповідь завелика"))));
         disconnect();
