@@ -1,4 +1,5 @@
 #include "api/apiFixture.h"
+#include "api/httpBody.h"
 #include "platform/preferences.h"
 #include "support/consoleCapture.h"
 
@@ -253,6 +254,31 @@ private slots:
             ScriptedResponse::typed(R"({"status":"error","message":")" + message + R"("})", contentType));
         QVERIFY(!f.call(QStringLiteral("clients/clients")).accepted());
         QCOMPARE(f.client.err(), err);
+    }
+
+    // A body that ends inside a character (a cut answer) must not read as if it ended before it: the
+    // cut bytes read as U+FFFD, as they do in a body handed on as UTF-8, so the JSON is refused.
+    void cutCharacterReadsAsReplacement_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("start"); // what the whole characters read as
+        const QString whole = QStringLiteral(R"({"data":[]})");
+        QTest::newRow("two-byte cut")
+            << QByteArray("application/json; charset=utf-8") << QByteArray("{\"data\":[]}\xd0") << whole;
+        QTest::newRow("three-byte cut")
+            << QByteArray("application/json; charset=UTF-8") << QByteArray("{\"data\":[]}\xe2\x82") << whole;
+        QTest::newRow("utf-16 odd byte") << QByteArray("application/json; charset=utf-16le")
+                                         << QByteArray("{\0}\0\x7b", 5) << QStringLiteral("{}");
+    }
+    void cutCharacterReadsAsReplacement() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, start);
+        const QString text = http::bodyText(body, contentType);
+        QVERIFY2(text.startsWith(start) && text.size() > start.size(), qPrintable(text));
+        QVERIFY(QStringView(text).sliced(start.size()).toString().count(QChar(0xfffd)) ==
+                text.size() - start.size());
+        QCOMPARE(QString::fromUtf8(http::utf8Body(body, contentType)), text);
     }
 
     void windows1251WhenTheSystemKnowsIt() {
