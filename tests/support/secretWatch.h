@@ -39,13 +39,15 @@ public:
         return count;
     }
 
-    // "what: line" for every line that holds a secret's value.
+    // "what: line" for every line that holds a secret's value, the value itself blanked out so
+    // that the failure report does not spread it further.
     QStringList leaks(const QList<Secret> &secrets) const {
         QStringList found;
         for (const Line &line : lines())
             for (const Secret &secret : secrets)
                 if (!secret.value.isEmpty() && line.text.contains(secret.value))
-                    found << secret.what + QStringLiteral(": ") + line.text;
+                    found << secret.what + QStringLiteral(": ") +
+                                 QString(line.text).replace(secret.value, QStringLiteral("<secret>"));
         return found;
     }
 
