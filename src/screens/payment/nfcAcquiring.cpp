@@ -55,6 +55,13 @@ QString bindTitle() {
 QString checkTitle() {
     return QStringLiteral("Помилка передачі даних.");
 }
+QString silentAppTitle() {
+    return QStringLiteral("Застосунок оплати не відповів");
+}
+QString silentAppText() {
+    return QStringLiteral("Застосунок еквайрингу не повідомив результат, і банк оплату цього чека не "
+                          "підтвердив. Натисніть «Сплатити», щоб почати оплату знову.");
+}
 QString noStoreText() {
     return QStringLiteral("Сховище налаштувань пристрою недоступне");
 }
@@ -177,6 +184,13 @@ QCoro::Task<std::optional<Check>> NfcAcquiring::pay(QString module, SaleMap sale
         // The card of this sale is paid: its check first, never a second payment.
         m_flight->screen = screen;
         co_await fetchCheck(m_flight->serial);
+        co_return std::nullopt;
+    }
+    if (m_flight && m_flight->stage == Stage::AwaitingPayment && !m_flight->saleMovedOn) {
+        // Pressed again while the app has said nothing: whether the card was paid is the back
+        // office's word, asked before a second invoice could take the card again.
+        m_flight->screen = screen;
+        co_await unreadablePayment(m_flight->serial, silentAppTitle(), silentAppText());
         co_return std::nullopt;
     }
     m_flight.emplace();
