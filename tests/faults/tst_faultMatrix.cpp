@@ -29,6 +29,7 @@ enum class Fault {
     OfficeSlow,
     OfficeHangs,
     OfficeDropsAfterIssue,
+    OfficeRepeats,
     OfficeRestarts,
     TerminalDeclines,
     TerminalBusy,
@@ -119,6 +120,8 @@ std::optional<Failure> officeFailure(Fault fault) {
         return Failure{Failure::Kind::Hang};
     case Fault::OfficeDropsAfterIssue:
         return Failure{Failure::Kind::DropAfter};
+    case Fault::OfficeRepeats:
+        return Failure{Failure::Kind::Repeat};
     default:
         return std::nullopt;
     }
@@ -215,6 +218,9 @@ void officeRows(PayBy pay) {
         row("office drops the connection after issuing", Fault::OfficeDropsAfterIssue, pay, transfer, "");
     else
         quiet("office drops the connection after issuing", Fault::OfficeDropsAfterIssue, pay);
+    // The check of the sale before: never taken for this sale's.
+    row("office answers an earlier sale's check", Fault::OfficeRepeats, pay, lost,
+        nfc ? "Сервер відповів чеком іншого продажу" : lostText);
     row("office restarts mid-sale", Fault::OfficeRestarts, pay, nfc ? transfer : "Чек міг бути виданий", "");
 }
 
@@ -269,12 +275,13 @@ private:
     void meetFault(Fault fault, PayBy pay, PaymentActivityState &state);
     void restartMidSale(PayBy pay, PaymentActivityState &state);
     void expectTold(qsizetype from, const QString &title, const QString &text);
-    void payUntilIssued(PaymentActivityState &state, qsizetype issuedBefore);
+    void payUntilIssued(PaymentActivityState &state);
     void printReceipts(Fault fault, const QString &title, const QString &text);
-    void nextSaleGoesThrough(PayBy pay);
+    void nextSaleGoesThrough(PayBy pay, int pieces = 2);
     void checkTheBooks(bool knownLostCharge);
 
     std::unique_ptr<FaultRig> m_rig;
+    qsizetype m_issuedBefore = 0; // the completions before the sale that meets the fault
 };
 
 void TestFaultMatrix::faultMatrix_data() {
@@ -297,6 +304,10 @@ void TestFaultMatrix::faultMatrix() {
     QFETCH(QString, text);
     m_rig = std::make_unique<FaultRig>();
     QVERIFY(m_rig->ready());
+    // An earlier answer to repeat: a sale of three pieces before.
+    if (Fault(fault) == Fault::OfficeRepeats)
+        nextSaleGoesThrough(PayBy(pay), 3);
+    m_issuedBefore = completions(*m_rig).size();
     auto state = openPayment(*m_rig, PayBy(pay));
     QVERIFY(state);
     const qsizetype shown = dialogCount(*m_rig);
@@ -308,10 +319,10 @@ void TestFaultMatrix::faultMatrix() {
                 return;
             expectTold(shown, title, text);
             // A sale the cashier was warned about has not gone on to the completion screen as well.
-            QVERIFY(title.isEmpty() || completions(*m_rig).isEmpty());
+            QVERIFY(title.isEmpty() || completions(*m_rig).size() == m_issuedBefore);
         },
         [&] { arm(Fault(fault), false); },
-        [&] { payUntilIssued(*state, 0); },
+        [&] { payUntilIssued(*state); },
         [&] { printReceipts(Fault(fault), title, text); },
         [&] { nextSaleGoesThrough(PayBy(pay)); },
         [&] { checkTheBooks(chargesAnyway(Fault(fault)) && PayBy(pay) == PayBy::Card); },
@@ -394,7 +405,7 @@ void TestFaultMatrix::expectTold(qsizetype from, const QString &title, const QSt
     const QString seen = describeDialogs(*m_rig, from);
     if (title.isEmpty()) {
         QVERIFY2(dialogCount(*m_rig) == from, qPrintable(seen));
-        QVERIFY2(completions(*m_rig).size() == 1, "the sale did not go through");
+        QVERIFY2(completions(*m_rig).size() == m_issuedBefore + 1, "the sale did not go through");
         return;
     }
     QVERIFY2(dialogCount(*m_rig) > from, qPrintable(seen));
@@ -405,7 +416,8 @@ void TestFaultMatrix::expectTold(qsizetype from, const QString &title, const QSt
 
 // The fault gone, the cashier presses pay on the same screen (saying yes to charging a card whose
 // answer was lost) until the sale is issued.
-void TestFaultMatrix::payUntilIssued(PaymentActivityState &state, qsizetype issuedBefore) {
+void TestFaultMatrix::payUntilIssued(PaymentActivityState &state) {
+    const qsizetype issuedBefore = m_issuedBefore;
     for (int presses = 0; presses < 3 && completions(*m_rig).size() == issuedBefore; ++presses) {
         m_rig->till->dialogs.answers = {true};
         press(state);
@@ -429,14 +441,15 @@ void TestFaultMatrix::printReceipts(Fault fault, const QString &title, const QSt
     QVERIFY2(dialogCount(*m_rig) == shown, qPrintable(describeDialogs(*m_rig, shown)));
 }
 
-// The next sale, another one (two pieces), with the fault gone: through at once, without a word.
-void TestFaultMatrix::nextSaleGoesThrough(PayBy pay) {
-    auto next = openPayment(*m_rig, pay, 2);
+// The next sale, another one (two pieces by default), with the fault gone: through at once, without a word.
+void TestFaultMatrix::nextSaleGoesThrough(PayBy pay, int pieces) {
+    const qsizetype issued = completions(*m_rig).size();
+    auto next = openPayment(*m_rig, pay, pieces);
     QVERIFY(next);
     const qsizetype shown = dialogCount(*m_rig);
     press(*next);
     QVERIFY2(dialogCount(*m_rig) == shown, qPrintable(describeDialogs(*m_rig, shown)));
-    QCOMPARE(completions(*m_rig).size(), 2);
+    QCOMPARE(completions(*m_rig).size(), issued + 1);
     QCoro::waitFor(m_rig->receipt->printReceipt(completions(*m_rig).constLast().check));
     QCOMPARE(dialogCount(*m_rig), shown);
 }

@@ -62,6 +62,10 @@ QString silentAppText() {
     return QStringLiteral("Застосунок еквайрингу не повідомив результат, і банк оплату цього чека не "
                           "підтвердив. Натисніть «Сплатити», щоб почати оплату знову.");
 }
+QString anotherSalesCheckText() {
+    return QStringLiteral("Сервер відповів чеком іншого продажу. Натисніть «Сплатити», щоб отримати чек "
+                          "цієї оплати: картку не буде оплачено вдруге.");
+}
 QString noStoreText() {
     return QStringLiteral("Сховище налаштувань пристрою недоступне");
 }
@@ -425,11 +429,19 @@ QCoro::Task<> NfcAcquiring::bindDevice(quint64 serial, QString merchantDeviceId)
     co_await startTapXPhoneApp(serial, *connectionToken);
 }
 
+bool NfcAcquiring::anotherSalesCheck(const Check &check) const {
+    return m_context.saleJournal && m_context.saleJournal->issuedGuids().contains(check.guid);
+}
+
 void NfcAcquiring::handleCheck(quint64 serial, const CheckAnswer &answer) {
     Flight &current = *flight(serial);
-    if (!answer.check) {
+    // A stale or duplicated answer brings a check the journal knows as another sale's: this sale's
+    // check is still owed.
+    const bool stale = answer.check && anotherSalesCheck(*answer.check);
+    if (!answer.check || stale) {
         current.stage = Stage::CheckOwed;
-        oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(), answer.reason);
+        oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(),
+                        stale ? anotherSalesCheckText() : answer.reason);
         return;
     }
     if (!current.entryId.isEmpty() && m_context.saleJournal)

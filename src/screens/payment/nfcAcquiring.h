@@ -96,6 +96,7 @@ private:
     QCoro::Task<> fetchCheck(quint64 serial);
     QCoro::Task<> bindDevice(quint64 serial, QString merchantDeviceId);
     static QCoro::Task<CheckAnswer> askForCheck(ToviraAPI &api, QString module, QString token);
+    bool anotherSalesCheck(const Check &check) const;
     void handleCheck(quint64 serial, const CheckAnswer &answer);
     void presentCheck(const Flight &done, const Check &check);
 
