@@ -4,6 +4,7 @@
 #include "common/screenArgs.h"
 #include "common/screenState.h"
 #include "config/config.h"
+#include "payment/paymentTexts.h"
 #include "platform/preferences.h"
 #include "platform/terminalAppChannel.h"
 #include "sales/acquiringOperations.h"
@@ -21,10 +22,9 @@ namespace tovira {
 
 namespace {
 
+using paymentTexts::networkTitle;
+
 // Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
-QString networkTitle() {
-    return QStringLiteral("Помилка мережі");
-}
 QString requestTitle() {
     return QStringLiteral("Помилка запита");
 }
