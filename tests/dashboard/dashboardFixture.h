@@ -65,7 +65,8 @@ struct TillFixture {
     static Settings baseSettings() {
         Settings base = AppFixture::offlineSettings();
         base.demoEmail = QStringLiteral("demo@kasa.test.ua");
-        base.demoPassword = QStringLiteral("4321");
+        // Distinctive, so a check of the console for it cannot match a number by chance.
+        base.demoPassword = QStringLiteral("kasa-pass-4321");
         base.requestTimeoutMs = 10000;
         return base;
     }
