@@ -1,4 +1,4 @@
-#include "cart/cartFixture.h"
+#include "fixtures/cartFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

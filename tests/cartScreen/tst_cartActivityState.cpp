@@ -1,7 +1,7 @@
 #include "cart/cartActivityState.h"
-#include "cart/cartFixture.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/cartFixture.h"
 #include "keyboard/keyboardActivityState.h"
-#include "screens/appFixture.h"
 #include "text/jsonText.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "cart/cartFixture.h"
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/viewRig.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "addDiscount/addDiscountActivityState.h"
 #include "addProductDiscount/addProductDiscountActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
 
 #include <QTest>
 #include <memory>

@@ -9,12 +9,7 @@ using namespace tovira;
 namespace {
 
 Product product(const QString &code, const QString &name, const QString &barcode, const QString &categoryId) {
-    Product p;
-    p.code = code;
-    p.name = name;
-    p.barcode = barcode;
-    p.categoryId = categoryId;
-    return p;
+    return Product{.code = code, .name = name, .barcode = barcode, .categoryId = categoryId};
 }
 
 // A small shop. "4820" is a code and the start of most barcodes; two goods share a barcode.

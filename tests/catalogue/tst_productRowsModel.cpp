@@ -10,12 +10,7 @@ using namespace tovira;
 namespace {
 
 Product good(const QString &code, const QString &name, const QString &price) {
-    Product p;
-    p.code = code;
-    p.name = name;
-    p.priceRetailUAH = price;
-    p.categoryId = QStringLiteral("1");
-    return p;
+    return Product{.code = code, .name = name, .categoryId = QStringLiteral("1"), .priceRetailUAH = price};
 }
 
 Product tracked(const QString &stock, const QString &minimum) {

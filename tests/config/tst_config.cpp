@@ -37,9 +37,7 @@ void fillSale(Config &config) {
 void fillCachesAndSession(Config &config) {
     config.applyUser(userWith({paymentType("cash"), paymentType("card", "pos_terminal_privat")},
                               {{"2009", "шт"}}, {{"7", "ПДВ", "А", "20", "0"}}));
-    Product bread;
-    bread.code = "A";
-    config.catalogue.putProduct(bread);
+    config.catalogue.putProduct(Product{.code = "A"});
     config.catalogue.replaceCategories({{"9", "Напої"}});
     config.catalogue.putCustomers({{"5", "Іван", "", "", "0", "3", ""}});
 }

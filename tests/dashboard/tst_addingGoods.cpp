@@ -2,7 +2,7 @@
 // labels, scanned codes and the cart button, against the demo shop of the local back office.
 #include "catalogue/productRowsModel.h"
 #include "common/screenArgs.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "keyboard/keyboardActivityState.h"
 
 #include <QPointer>

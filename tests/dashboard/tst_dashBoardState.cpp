@@ -1,7 +1,8 @@
 // The dashboard's loads, pages and searches through its state class, against the local back office
 // with its demo shop.
 #include "catalogue/productRowsModel.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/products.h"
+#include "fixtures/tillFixture.h"
 #include "support/scriptedHttpServer.h"
 
 #include <QSignalSpy>
@@ -20,10 +21,7 @@ const QString networkError = QStringLiteral("Помилка мережі");
 const QString transferError = QStringLiteral("Помилка передачі данних ...");
 
 Product productOf(const QString &code, const QString &name) {
-    Product product;
-    product.code = code;
-    product.name = name;
-    return product;
+    return fixtures::goods(code, name);
 }
 
 Customer customerOf(const QString &id, const QString &name) {

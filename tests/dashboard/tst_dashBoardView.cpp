@@ -1,11 +1,11 @@
 // The real dashboard in the real main window, reached as after a start with a signed-in cashier,
 // against the local back office with its demo shop.
 #include "common/shell.h"
-#include "dashboard/dashboardFixture.h"
 #include "dashboard/exciseLabelEntry.h"
+#include "fixtures/tillFixture.h"
+#include "fixtures/viewRig.h"
 #include "login/loginState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
 #include "text/numberText.h"
 

@@ -2,7 +2,8 @@
 // headings, the rows' texts, the loads against the local back office, and the refund that the
 // check view starts.
 #include "common/saleSeams.h"
-#include "history/historyDesk.h"
+#include "fixtures/historyDesk.h"
+#include "fixtures/products.h"
 #include "saleView/refundStart.h"
 #include "saleView/saleActivityState.h"
 #include "sales/saleRowTexts.h"
@@ -51,11 +52,7 @@ SaleProduct lineOf(const QString &code, const QString &quantity, const QString &
 }
 
 Product productOf(const QString &code, const QString &price) {
-    Product product;
-    product.code = code;
-    product.name = code;
-    product.priceRetailUAH = price;
-    return product;
+    return fixtures::goods(code, code, price);
 }
 
 // The history record of the check with that guid, as the list shows it.

@@ -3,11 +3,11 @@
 #include "cart/cartActivityState.h"
 #include "common/saleSeams.h"
 #include "common/shell.h"
-#include "history/historyDesk.h"
+#include "fixtures/historyDesk.h"
+#include "fixtures/viewRig.h"
 #include "saleView/saleActivityState.h"
 #include "sales/salesActivityState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
 
 #include <QQuickItem>

@@ -1,7 +1,7 @@
 // The shift screen through its state class against the local back office: the road from a closed
 // shift through opening, a deposit, a refused withdrawal and the close; the amount filter; and the
 // failures that leave the screen as it was.
-#include "history/historyDesk.h"
+#include "fixtures/historyDesk.h"
 #include "shift/shiftActivityState.h"
 
 #include <QTest>

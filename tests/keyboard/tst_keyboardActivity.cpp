@@ -1,5 +1,5 @@
+#include "fixtures/appFixture.h"
 #include "keyboard/keyboardActivityState.h"
-#include "screens/appFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/viewRig.h"
 #include "keyboard/keyboardActivityState.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
 
 #include <QColor>
 #include <QQmlEngine>

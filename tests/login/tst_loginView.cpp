@@ -2,10 +2,10 @@
 // local back office. The dashboard is a stand-in that records what it was opened with.
 #include "common/screenArgs.h"
 #include "common/shell.h"
-#include "login/loginFixture.h"
+#include "fixtures/loginFixture.h"
+#include "fixtures/viewRig.h"
 #include "login/loginState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
 
 #include <QCoroTask>

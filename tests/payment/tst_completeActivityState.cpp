@@ -1,6 +1,6 @@
 #include "common/saleSeams.h"
 #include "complete/completeActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The NFC card flows against the in-process local back office, the host side played by the channel's
 // double: what is asked of the host, what each of its answers leads to, and that a paid card always
 // gets exactly one check.
-#include "payment/nfcShop.h"
+#include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
 
 #include <QSignalSpy>

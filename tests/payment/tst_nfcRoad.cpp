@@ -1,7 +1,7 @@
 // The whole road of an NFC card sale: the payment screen, the till's local-socket channel, the
 // acquiring apps' host simulator as a child process and the local back office over real HTTP.
 #include "channel/acquiringHostProcess.h"
-#include "payment/nfcShop.h"
+#include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
 
 using namespace tovira;

@@ -1,8 +1,8 @@
 #include "common/saleSeams.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/paymentTypes.h"
 #include "payment/paymentActivityState.h"
-#include "payment/paymentTypes.h"
 #include "sales/saleJournal.h"
-#include "screens/appFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The card payment on the POS terminal from the payment screen's pay button to the check: a real
 // simulated terminal and a real local back office, both in-process on free loopback ports.
-#include "cart/cartFixture.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/tillFixture.h"
 #include "jsonTerminal/terminalBridge.h"
 #include "payment/paymentActivityState.h"
 #include "payment/posTerminalPrivat.h"

@@ -1,7 +1,7 @@
-#include "cart/cartFixture.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/paymentTypes.h"
+#include "fixtures/tillFixture.h"
 #include "payment/paymentActivityState.h"
-#include "payment/paymentTypes.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 

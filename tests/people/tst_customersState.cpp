@@ -1,7 +1,7 @@
 #include "customer/customerActivityState.h"
 #include "customerDetails/customerDetailsActivityState.h"
 #include "customers/customersActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "backoffice/saleDesk.h"
 #include "customer/customerActivityState.h"
 #include "customers/customersActivityState.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"

@@ -5,14 +5,14 @@
 #include "cart/cartActivityState.h"
 #include "common/printerReceiptPrinting.h"
 #include "complete/completeActivityState.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
+#include "fixtures/viewRig.h"
 #include "keyboard/keyboardActivityState.h"
 #include "payment/paymentActivityState.h"
 #include "platform/printer/printerFactory.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
 
 #include <QFile>

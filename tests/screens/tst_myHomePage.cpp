@@ -1,5 +1,5 @@
 #include "common/screenArgs.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
 #include "start/myHomePageState.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/viewRig.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
 #include "start/myHomePageState.h"
 
 #include <QCoroTask>

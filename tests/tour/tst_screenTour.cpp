@@ -141,7 +141,7 @@ void TestScreenTour::render() {
     m_warnings->clear();
 
     QQmlEngine engine;
-    AppFixture app(tour.settings ? tour.settings() : AppFixture::offlineSettings());
+    AppFixture app(tour.settings ? tour.settings() : fixtures::offlineSettings());
     Shell shell(engine);
     QString errors;
     QVERIFY2(shell.load(errors), qPrintable(errors));
