@@ -1,6 +1,7 @@
 #include "api/apiFixture.h"
 #include "platform/preferences.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -490,5 +491,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToviraApi)
+TOVIRA_TEST_GUILESS_MAIN(TestToviraApi)
 #include "tst_toviraApi.moc"

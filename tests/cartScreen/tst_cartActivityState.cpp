@@ -2,6 +2,7 @@
 #include "fixtures/appFixture.h"
 #include "fixtures/cartFixture.h"
 #include "keyboard/keyboardActivityState.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -570,5 +571,5 @@ private:
     std::unique_ptr<AppFixture> app;
 };
 
-QTEST_MAIN(TestCartActivityState)
+TOVIRA_TEST_MAIN(TestCartActivityState)
 #include "tst_cartActivityState.moc"

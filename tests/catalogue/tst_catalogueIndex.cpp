@@ -1,6 +1,8 @@
 #include "catalogue/catalogueIndex.h"
 #include "catalogue/productsDecoder.h"
 #include "catalogue/productsSample.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -229,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueIndex)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueIndex)
 #include "tst_catalogueIndex.moc"

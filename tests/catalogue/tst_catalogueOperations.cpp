@@ -6,6 +6,7 @@
 #include "fixtures/products.h"
 #include "support/consoleCapture.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QCoreApplication>
@@ -588,5 +589,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueOperations)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueOperations)
 #include "tst_catalogueOperations.moc"

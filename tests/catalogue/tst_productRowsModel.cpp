@@ -1,5 +1,7 @@
 #include "catalogue/productRowsModel.h"
 #include "config/config.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -177,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductRowsModel)
+TOVIRA_TEST_GUILESS_MAIN(TestProductRowsModel)
 #include "tst_productRowsModel.moc"

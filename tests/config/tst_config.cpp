@@ -1,4 +1,6 @@
 #include "config/config.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -197,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfig)
+TOVIRA_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -4,6 +4,7 @@
 #include "common/screenArgs.h"
 #include "fixtures/tillFixture.h"
 #include "keyboard/keyboardActivityState.h"
+#include "support/testMain.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -310,5 +311,5 @@ void TestAddingGoods::cartButton() {
     QCOMPARE(m_state->cartText(), QStringLiteral("37.90 грн"));
 }
 
-QTEST_GUILESS_MAIN(TestAddingGoods)
+TOVIRA_TEST_GUILESS_MAIN(TestAddingGoods)
 #include "tst_addingGoods.moc"

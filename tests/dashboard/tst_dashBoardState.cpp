@@ -4,6 +4,7 @@
 #include "fixtures/products.h"
 #include "fixtures/tillFixture.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -493,5 +494,5 @@ void TestDashBoardState::gridColumns() {
     QCOMPARE(DashBoardActivityState::gridColumns(320), 3);
 }
 
-QTEST_GUILESS_MAIN(TestDashBoardState)
+TOVIRA_TEST_GUILESS_MAIN(TestDashBoardState)
 #include "tst_dashBoardState.moc"

@@ -7,6 +7,7 @@
 #include "login/loginState.h"
 #include "screens.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 #include "text/numberText.h"
 
 #include <QPointer>
@@ -243,5 +244,5 @@ void TestDashBoardView::drawerShowsTheCashierAndSignsOut() {
     QVERIFY(till.config.session.cashierName().isEmpty());
 }
 
-QTEST_MAIN(TestDashBoardView)
+TOVIRA_TEST_MAIN(TestDashBoardView)
 #include "tst_dashBoardView.moc"

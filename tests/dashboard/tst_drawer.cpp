@@ -1,8 +1,10 @@
 // The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
 // the dashboard's state over the doubles and against the local back office.
+#include "fixtures/products.h"
 #include "fixtures/tillFixture.h"
 #include "sales/saleJournal.h"
 #include "start/myHomePageState.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -348,5 +350,5 @@ void TestDrawer::nextSignInStartsAfresh() {
     QTRY_VERIFY(journal.unresolved().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestDrawer)
+TOVIRA_TEST_GUILESS_MAIN(TestDrawer)
 #include "tst_drawer.moc"

@@ -8,6 +8,7 @@
 #include "saleView/saleActivityState.h"
 #include "sales/saleRowTexts.h"
 #include "sales/salesActivityState.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -410,5 +411,5 @@ void HistoryScreensTest::printsTheLoadedCheck() {
     }
 }
 
-QTEST_MAIN(HistoryScreensTest)
+TOVIRA_TEST_MAIN(HistoryScreensTest)
 #include "tst_historyScreens.moc"

@@ -9,6 +9,7 @@
 #include "sales/salesActivityState.h"
 #include "screens.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -120,5 +121,5 @@ void HistoryViewsTest::fromTheListToTheRefund() {
     QVERIFY(m_desk->till.dialogs.shown.isEmpty());
 }
 
-QTEST_MAIN(HistoryViewsTest)
+TOVIRA_TEST_MAIN(HistoryViewsTest)
 #include "tst_historyViews.moc"

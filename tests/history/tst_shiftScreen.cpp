@@ -3,6 +3,7 @@
 // failures that leave the screen as it was.
 #include "fixtures/historyDesk.h"
 #include "shift/shiftActivityState.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -172,5 +173,5 @@ void ShiftScreenTest::failedCloseKeepsTheShiftOpen() {
     QVERIFY(openedShift(till)->isOpen());
 }
 
-QTEST_MAIN(ShiftScreenTest)
+TOVIRA_TEST_MAIN(ShiftScreenTest)
 #include "tst_shiftScreen.moc"

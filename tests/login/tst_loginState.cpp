@@ -4,6 +4,7 @@
 #include "fixtures/loginFixture.h"
 #include "login/loginState.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -341,5 +342,5 @@ void TestLoginState::registrationOpensTheCabinet() {
     QVERIFY(!state.loginInProgress() && !state.testInProgress());
 }
 
-QTEST_GUILESS_MAIN(TestLoginState)
+TOVIRA_TEST_GUILESS_MAIN(TestLoginState)
 #include "tst_loginState.moc"

@@ -7,6 +7,7 @@
 #include "login/loginState.h"
 #include "screens.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -241,5 +242,5 @@ void TestLoginView::overlayCoversTheScreenOnlyOnceSignedIn() {
     QVERIFY(!overlay->property("visible").toBool());
 }
 
-QTEST_MAIN(TestLoginView)
+TOVIRA_TEST_MAIN(TestLoginView)
 #include "tst_loginView.moc"

@@ -1,4 +1,6 @@
+#include "fixtures/products.h"
 #include "models/catalogue.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -262,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueRecords)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueRecords)
 #include "tst_catalogueRecords.moc"

@@ -3,6 +3,7 @@
 // gets exactly one check.
 #include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 
@@ -541,5 +542,5 @@ private:
     std::unique_ptr<QSignalSpy> handled;
 };
 
-QTEST_GUILESS_MAIN(TestNfcAcquiring)
+TOVIRA_TEST_GUILESS_MAIN(TestNfcAcquiring)
 #include "tst_nfcAcquiring.moc"

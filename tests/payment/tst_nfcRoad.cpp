@@ -3,6 +3,7 @@
 #include "channel/acquiringHostProcess.h"
 #include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
+#include "support/testMain.h"
 
 using namespace tovira;
 using namespace tovira::nfcTest;
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNfcRoad)
+TOVIRA_TEST_GUILESS_MAIN(TestNfcRoad)
 #include "tst_nfcRoad.moc"

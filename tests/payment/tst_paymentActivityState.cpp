@@ -3,6 +3,7 @@
 #include "fixtures/paymentTypes.h"
 #include "payment/paymentActivityState.h"
 #include "sales/saleJournal.h"
+#include "support/testMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,5 +210,5 @@ private:
     RecordingAcquiringFlows flows;
 };
 
-QTEST_GUILESS_MAIN(TestPaymentActivityState)
+TOVIRA_TEST_GUILESS_MAIN(TestPaymentActivityState)
 #include "tst_paymentActivityState.moc"

@@ -8,6 +8,7 @@
 #include "posterminal/simulatedTerminal.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QHostAddress>
@@ -481,5 +482,5 @@ private:
     std::unique_ptr<AcquiringModules> modules;
 };
 
-QTEST_GUILESS_MAIN(TestPosTerminalPrivat)
+TOVIRA_TEST_GUILESS_MAIN(TestPosTerminalPrivat)
 #include "tst_posTerminalPrivat.moc"

@@ -4,6 +4,7 @@
 #include "payment/paymentActivityState.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
+#include "support/testMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -206,5 +207,5 @@ private:
     std::unique_ptr<AppContext> quickContext;
 };
 
-QTEST_GUILESS_MAIN(TestSaleSubmission)
+TOVIRA_TEST_GUILESS_MAIN(TestSaleSubmission)
 #include "tst_saleSubmission.moc"

@@ -7,6 +7,7 @@
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"
+#include "support/testMain.h"
 #include "text/numberText.h"
 
 #include <QTest>
@@ -220,5 +221,5 @@ void PeopleBackOfficeTest::saleShowsAsAMovement() {
     QCOMPARE(row.sale, u'#' + checkId);
 }
 
-QTEST_MAIN(PeopleBackOfficeTest)
+TOVIRA_TEST_MAIN(PeopleBackOfficeTest)
 #include "tst_peopleBackOffice.moc"

@@ -1,7 +1,9 @@
 #include "fixtures/appFixture.h"
+#include "fixtures/products.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -363,5 +365,5 @@ void ProductsStateTest::pagingAndPullDown() {
     QCOMPARE(details.query().value("offset"), QStringLiteral("0"));
 }
 
-QTEST_GUILESS_MAIN(ProductsStateTest)
+TOVIRA_TEST_GUILESS_MAIN(ProductsStateTest)
 #include "tst_productsState.moc"

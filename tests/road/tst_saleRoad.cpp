@@ -14,6 +14,7 @@
 #include "sales/salesOperations.h"
 #include "screens.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -260,5 +261,5 @@ void TestSaleRoad::saleToTheNextSale() {
     QVERIFY(till.dialogs.shown.isEmpty());
 }
 
-QTEST_MAIN(TestSaleRoad)
+TOVIRA_TEST_MAIN(TestSaleRoad)
 #include "tst_saleRoad.moc"

@@ -3,6 +3,7 @@
 #include "fixtures/viewRig.h"
 #include "screens.h"
 #include "start/myHomePageState.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -256,5 +257,5 @@ void TestQuickNavigator::startPageRoutesThroughTheStack() {
     QCOMPARE(m_app->config.prefs(), &m_app->preferences);
 }
 
-QTEST_MAIN(TestQuickNavigator)
+TOVIRA_TEST_MAIN(TestQuickNavigator)
 #include "tst_quickNavigator.moc"

@@ -1,6 +1,7 @@
 #include "common/qmlWarnings.h"
 #include "common/shell.h"
 #include "screens.h"
+#include "support/testMain.h"
 #include "tour/tourEntry.h"
 
 #include <QDir>
@@ -190,5 +191,5 @@ void TestScreenTour::writeTexts() {
     file.write(made.toUtf8());
 }
 
-QTEST_MAIN(TestScreenTour)
+TOVIRA_TEST_MAIN(TestScreenTour)
 #include "tst_screenTour.moc"

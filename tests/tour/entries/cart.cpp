@@ -2,6 +2,7 @@
 #include "addProductDiscount/addProductDiscountActivityState.h"
 #include "cart/cartActivityState.h"
 #include "config/config.h"
+#include "fixtures/products.h"
 #include "support/quickItems.h"
 #include "tour/tourEntry.h"
 
