@@ -53,6 +53,9 @@ void QuickNavigator::pop(ScreenResult value) {
 }
 
 void QuickNavigator::back() {
+    QQuickItem *top = currentView();
+    if (top && m_factory && m_factory->goBack(top))
+        return;
     pop(std::nullopt);
 }
 

@@ -18,6 +18,12 @@ public:
     virtual ~ScreenFactory() = default;
     // The view (owning its state), or nullptr with `error` saying why the screen cannot be built.
     virtual QQuickItem *createScreen(ScreenId id, const QVariant &args, QString &error) = 0;
+    // The back action reached the screen shown by `view`: true when the screen took it (a screen may
+    // ask before it lets the cashier leave); false lets the navigator close the screen with nothing.
+    virtual bool goBack(QQuickItem *view) {
+        Q_UNUSED(view);
+        return false;
+    }
 };
 
 // The navigator of the running program, over the screen stack of the main window. The stack's QML
@@ -49,8 +55,9 @@ public:
     QQuickItem *currentView() const;
 
 public slots:
-    // The back action (title bar arrow, Escape, the system back key): closes the top screen with
-    // nothing, and at the bottom of the stack leaves the application.
+    // The back action (Escape, the system back key): the top screen's own back action when its
+    // factory hands it one, else closes the top screen with nothing; at the bottom of the stack it
+    // leaves the application.
     void back();
 
 signals:

@@ -1,5 +1,7 @@
 // The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
 // the dashboard's state over the doubles and against the local back office.
+#include "catalogue/catalogueLoader.h"
+#include "dashboard/signOut.h"
 #include "fixtures/products.h"
 #include "fixtures/tillFixture.h"
 #include "sales/saleJournal.h"
@@ -85,6 +87,8 @@ private slots:
     void journalSurvivesSignOut();
     void closedCatalogueReloadsTheGoods();
     void nextSignInStartsAfresh();
+    void answersArrivingAfterSignOutAreNotStored_data();
+    void answersArrivingAfterSignOutAreNotStored();
 };
 
 void TestDrawer::headerLines_data() {
@@ -348,6 +352,45 @@ void TestDrawer::nextSignInStartsAfresh() {
     QCOMPARE(shop.till.config.session.cashierName().isEmpty(), false);
     // The lost sale is looked up at this sign-in's load, not dropped with the earlier session.
     QTRY_VERIFY(journal.unresolved().isEmpty());
+}
+
+void TestDrawer::answersArrivingAfterSignOutAreNotStored_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("user") << "users/get_user_by_token";
+    QTest::newRow("goods") << "catalog/catalog";
+    QTest::newRow("categories") << "catalog/categories";
+    QTest::newRow("customers") << "clients/clients";
+}
+
+// A cashier signs out while the dashboard's loads are out: what they bring back belongs to nobody and
+// is not stored for the next cashier.
+void TestDrawer::answersArrivingAfterSignOutAreNotStored() {
+    QFETCH(QString, operation);
+    DashboardFixture shop;
+    QVERIFY(shop.signIn());
+    shop.server.failNext(operation, backoffice::Failure::delay(300));
+    TillFixture &till = shop.till;
+    auto afterSignOut = [&](auto load) -> std::optional<bool> {
+        if (!QTest::qWaitFor([&] { return till.network.operations.contains(operation); }))
+            return std::nullopt;
+        signOut(till.context);
+        return bool(QCoro::waitFor(std::move(load)));
+    };
+    std::optional<bool> loaded;
+    if (operation == u"users/get_user_by_token")
+        loaded = afterSignOut(loadUser(till.api, till.config));
+    else if (operation == u"catalog/catalog")
+        loaded = afterSignOut(loadProducts(till.api, till.settings, till.config));
+    else if (operation == u"catalog/categories")
+        loaded = afterSignOut(loadCategories(till.api, till.config));
+    else
+        loaded = afterSignOut(loadCustomers(till.api, till.config));
+
+    QCOMPARE(loaded, std::optional<bool>(false));
+    QVERIFY(till.config.session.cashierName().isEmpty());
+    QCOMPARE(till.config.catalogue.products().size(), 0);
+    QCOMPARE(till.config.catalogue.customers().size(), 0);
+    QCOMPARE(till.config.catalogue.categories().size(), 0);
 }
 
 TOVIRA_TEST_GUILESS_MAIN(TestDrawer)

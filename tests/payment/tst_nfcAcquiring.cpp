@@ -58,9 +58,8 @@ private slots:
     // Paid by PrivatBank: the check is asked for with the terminal token, the payment screen gives
     // way to the completion screen and the cart is emptied.
     void privatSuccessFetchesTheCheckWithTheTerminalToken() {
-        auto state = shop->cardSale(kPrivat);
+        auto state = submittedCardSale(kPrivat);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
 
         QCOMPARE(channel->calls.size(), 1);
         QCOMPARE(channel->calls[0].method, "startTerminalApp");
@@ -92,9 +91,8 @@ private slots:
     // payment starts with the connection token of the binding.
     void firstMonobankPaymentBindsTheDeviceThenPays() {
         QVERIFY(!shop->till().preferences.getString("tapXPhoneDeviceId"));
-        auto state = shop->cardSale(kMono);
+        auto state = submittedCardSale(kMono);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
 
         QCOMPARE(channel->calls.size(), 1);
         QCOMPARE(channel->calls[0],
@@ -126,9 +124,8 @@ private slots:
     // payment token and the new connection token, for the same journal entry.
     void intent910BindsTheReportedDeviceAndPaysAgain() {
         shop->till().preferences.setString("tapXPhoneDeviceId", "TAPX-OLD");
-        auto state = shop->cardSale(kMono);
+        auto state = submittedCardSale(kMono);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         QCOMPARE(channel->calls.size(), 1);
         QCOMPARE(channel->calls[0].arguments.value("connectionToken"), std::nullopt);
         const QString first = tokenOf(channel->calls[0]);
@@ -209,9 +206,8 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, argument);
         shop->till().preferences.setString("tapXPhoneDeviceId", "TAPX-1");
-        auto state = shop->cardSale(module);
+        auto state = submittedCardSale(module);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         QCOMPARE(channel->calls.size(), 1);
 
         QVERIFY(played({{resultMethodOf(module), argument}}));
@@ -242,16 +238,14 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, argument);
         shop->till().preferences.setString("tapXPhoneDeviceId", "TAPX-1");
-        auto state = shop->cardSale(module);
+        auto state = submittedCardSale(module);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[0])), 200);
 
         QVERIFY(played({{resultMethodOf(module), argument}}));
 
         QCOMPARE(shop->till().dialogs.shown.size(), 0);
-        QCOMPARE(shop->completions().size(), 1);
-        QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
+        QVERIFY(issuedOnce());
     }
 
     // The device check and its binding, each way it can fail.
@@ -280,9 +274,8 @@ private slots:
         QFETCH(bool, bindRefused);
         if (bindRefused)
             shop->shop.server.failNext("nfc_mono_acquiring/bind", Failure{Failure::Kind::ErrorWithMessage});
-        auto state = shop->cardSale(kMono);
+        auto state = submittedCardSale(kMono);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
 
         QVERIFY(played({{"checkTapXPhoneResult", argument}}));
 
@@ -360,9 +353,8 @@ private slots:
         QFETCH(QString, module);
         QFETCH(bool, newSale);
         shop->till().preferences.setString("tapXPhoneDeviceId", "TAPX-1");
-        auto state = shop->cardSale(module);
+        auto state = submittedCardSale(module);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         const QString token = tokenOf(channel->calls[0]);
         state->back();
         state.reset();
@@ -450,9 +442,8 @@ private slots:
     // The card is paid but the check cannot be fetched: the cashier is told, and the next press of
     // the pay button asks for that check again rather than taking the card a second time.
     void checkNotObtainedIsAskedForAgainNotPaidTwice() {
-        auto state = shop->cardSale(kPrivat);
+        auto state = submittedCardSale(kPrivat);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[0])), 200);
         shop->shop.server.failNext("nfc_privat_acquiring/check", Failure{Failure::Kind::ErrorWithMessage});
 
@@ -467,35 +458,30 @@ private slots:
         QCoro::waitFor(state->submit());
 
         QCOMPARE(channel->calls.size(), 1);
-        QCOMPARE(shop->completions().size(), 1);
-        QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
+        QVERIFY(issuedOnce());
     }
 
     // The check could not be fetched; the app's next word asks for it again, and once the cart holds
     // another sale the pay button starts that sale's own payment.
     void checkOwedIsAskedForOnTheAppsNextWordNotForANewSale() {
-        auto state = shop->cardSale(kPrivat);
+        auto state = submittedCardSale(kPrivat);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         shop->shop.server.failNext("nfc_privat_acquiring/check", Failure{Failure::Kind::ErrorWithMessage});
         QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
         QCOMPARE(shop->till().dialogs.shown.size(), 1);
 
         QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[0])), 200);
         QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
-        QCOMPARE(shop->completions().size(), 1);
-        QCOMPARE(shop->journal.entries()[0].state, JournalEntry::State::Issued);
+        QVERIFY(issuedOnce());
 
         // A check owed for a sale the cashier has since replaced holds up no new payment.
-        auto next = shop->cardSale(kPrivat);
+        auto next = submittedCardSale(kPrivat);
         QVERIFY(next);
-        QCoro::waitFor(next->submit());
         shop->shop.server.failNext("nfc_privat_acquiring/check", Failure{Failure::Kind::ErrorWithMessage});
         QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
         shop->till().config.clearCart();
-        auto third = shop->cardSale(kPrivat);
+        auto third = submittedCardSale(kPrivat);
         QVERIFY(third);
-        QCoro::waitFor(third->submit());
         QCOMPARE(channel->calls.size(), 3);
         QCOMPARE(channel->calls[2].method, "startTerminalApp");
         QVERIFY(tokenOf(channel->calls[2]) != tokenOf(channel->calls[1]));
@@ -504,9 +490,8 @@ private slots:
     // The till stopped while the app ran: at the next start the sale, not found among the day's
     // checks, is not simply offered again, since the card may have been paid.
     void cardSaleLeftOpenAtRestartWarnsOfTheCard() {
-        auto state = shop->cardSale(kPrivat);
+        auto state = submittedCardSale(kPrivat);
         QVERIFY(state);
-        QCoro::waitFor(state->submit());
         QCOMPARE(shop->journal.unresolved().size(), 1);
         state.reset();
         nfc.reset();
@@ -534,6 +519,20 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // The module's card sale, submitted: the host has been asked to take the card.
+    std::unique_ptr<PaymentActivityState> submittedCardSale(const QString &module) {
+        auto state = shop->cardSale(module);
+        if (state)
+            QCoro::waitFor(state->submit());
+        return state;
+    }
+    // Exactly one check came of the sale and its journal entry ended issued.
+    bool issuedOnce() const {
+        const QList<JournalEntry> entries = shop->journal.entries();
+        return shop->completions().size() == 1 && entries.size() == 1 &&
+               entries[0].state == JournalEntry::State::Issued;
     }
 
     std::unique_ptr<NfcShop> shop;

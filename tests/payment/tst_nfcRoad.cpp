@@ -3,6 +3,7 @@
 #include "channel/acquiringHostProcess.h"
 #include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
+#include "road/tillSecrets.h"
 #include "support/testMain.h"
 
 using namespace tovira;
@@ -21,6 +22,7 @@ private slots:
 
     void saleEndsOnTheCompletionScreen() {
         QFETCH(QString, module);
+        test::SecretWatch console;
         NfcShop shop;
         test::AcquiringHostProcess host(shop.shop.server.baseUrl());
         QVERIFY(host.started());
@@ -46,6 +48,7 @@ private slots:
         QCOMPARE(entries[0].acquiringModule, module);
         if (module == NfcAcquiring::monoModule)
             QCOMPARE(shop.till().preferences.getString("tapXPhoneDeviceId"), "TAPX-DEMO-0001");
+        test::verifyNoSecretLogged(console, shop.till());
     }
 
     // With no host running, pressing pay says at once that the acquiring host is not running.

@@ -6,6 +6,7 @@
 #include "payment/paymentActivityState.h"
 #include "payment/posTerminalPrivat.h"
 #include "posterminal/simulatedTerminal.h"
+#include "road/tillSecrets.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 #include "support/testMain.h"
@@ -85,6 +86,7 @@ class TestPosTerminalPrivat : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        console = std::make_unique<test::SecretWatch>();
         shop = std::make_unique<DashboardFixture>();
         folder = std::make_unique<QTemporaryDir>();
         journal = std::make_unique<SaleJournal>(folder->path());
@@ -110,6 +112,9 @@ private slots:
         QVERIFY(loaded = shop->openLoaded());
     }
     void cleanup() {
+        // Whatever the terminal did, nothing written to the console gives away a secret.
+        if (!QTest::currentTestFailed())
+            test::verifyNoSecretLogged(*console, shop->till);
         loaded.reset();
         modules.reset();
         flow.reset();
@@ -117,6 +122,7 @@ private slots:
         terminal.reset();
         journal.reset();
         shop.reset();
+        console.reset();
     }
 
     // The user load started the standing link to the terminal of the settings and the bridge.
@@ -472,6 +478,7 @@ private:
         return probe.serverPort();
     }
 
+    std::unique_ptr<test::SecretWatch> console;
     std::unique_ptr<DashboardFixture> shop;
     std::unique_ptr<DashBoardActivityState> loaded;
     std::unique_ptr<QTemporaryDir> folder;

@@ -10,6 +10,7 @@
 #include "keyboard/keyboardActivityState.h"
 #include "payment/paymentActivityState.h"
 #include "platform/printer/printerFactory.h"
+#include "road/tillSecrets.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 #include "screens.h"
@@ -51,6 +52,7 @@ private:
     void pay(const QStringList &steps);
     static QStringList described(const QList<Payment> &payments);
 
+    std::unique_ptr<test::SecretWatch> m_console;
     std::unique_ptr<DashboardFixture> m_shop;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SaleJournal> m_journal;
@@ -60,6 +62,7 @@ private:
 };
 
 void TestSaleRoad::init() {
+    m_console = std::make_unique<test::SecretWatch>();
     m_shop = std::make_unique<DashboardFixture>();
     QVERIFY(m_shop->signIn());
     m_folder = std::make_unique<QTemporaryDir>();
@@ -92,12 +95,16 @@ void TestSaleRoad::init() {
 }
 
 void TestSaleRoad::cleanup() {
+    // Nothing the sale wrote to the console gives away a secret.
+    if (!QTest::currentTestFailed())
+        test::verifyNoSecretLogged(*m_console, m_shop->till);
     m_rig.reset();
     m_receipt.reset();
     m_printer = {};
     m_journal.reset();
     m_folder.reset();
     m_shop.reset();
+    m_console.reset();
 }
 
 QString TestSaleRoad::text(const QString &objectName) const {

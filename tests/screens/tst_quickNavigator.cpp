@@ -1,3 +1,4 @@
+#include "common/screenState.h"
 #include "common/shell.h"
 #include "fixtures/appFixture.h"
 #include "fixtures/viewRig.h"
@@ -42,6 +43,16 @@ private:
     QVariant m_then;
 };
 
+// A screen that guards its leaving (as the payment screen does over an open card charge): its back
+// action only counts the asks.
+class GuardedState : public ScreenState {
+    Q_OBJECT
+public:
+    using ScreenState::ScreenState;
+    void back() override { ++asked; }
+    int asked = 0;
+};
+
 QUrl testView() {
     return QUrl::fromLocalFile(QStringLiteral(TESTS_DIR "/TestView.qml"));
 }
@@ -58,6 +69,8 @@ private slots:
     void backAnswersNothing_data();
     void backAnswersNothing();
     void replacedScreensAnswerNothing();
+    void backKeysGoThroughTheScreensOwnBack_data();
+    void backKeysGoThroughTheScreensOwnBack();
     void backAtTheBottomLeaves();
     void unknownScreenFailsClearly();
     void everyScreenOfTheProgramHasAViewOrIsRefused();
@@ -162,6 +175,36 @@ void TestQuickNavigator::replacedScreensAnswerNothing() {
     QCOMPARE(navigator.depth(), 1);
     QCOMPARE(topName(), "view-dashboard");
     QTRY_COMPARE(m_rig->shell.stack()->property("depth").toInt(), 1);
+}
+
+void TestQuickNavigator::backKeysGoThroughTheScreensOwnBack_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Escape key") << Qt::Key_Escape;
+    QTest::newRow("system back key") << Qt::Key_Back;
+}
+
+void TestQuickNavigator::backKeysGoThroughTheScreensOwnBack() {
+    QFETCH(Qt::Key, key);
+    ScreenRegistry screens;
+    GuardedState *guarded = nullptr;
+    screens.add(ScreenId::Start, testView(), [](AppContext &context, const QVariant &) -> QObject * {
+        return new ProbeState(context, QVariantMap{{"name", "home"}});
+    });
+    screens.add(ScreenId::Login, testView(), [&guarded](AppContext &context, const QVariant &) -> QObject * {
+        return guarded = new GuardedState(context);
+    });
+    m_rig->attach(std::move(screens), m_app->withSeams(m_rig->shell.navigator(), m_rig->shell.dialogs()));
+    auto &navigator = m_rig->shell.navigator();
+    navigator.replaceAll(ScreenId::Start);
+    auto answer = navigator.push(ScreenId::Login);
+    QTRY_VERIFY(!m_rig->shell.stack()->property("busy").toBool());
+    QVERIFY(guarded);
+
+    QTest::keyClick(m_rig->shell.window(), key);
+
+    QCOMPARE(guarded->asked, 1);
+    QCOMPARE(navigator.depth(), 2);
+    QVERIFY(!answer.isReady());
 }
 
 void TestQuickNavigator::backAtTheBottomLeaves() {

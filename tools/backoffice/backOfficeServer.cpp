@@ -50,6 +50,8 @@ QByteArray headerValue(const QHttpServerRequest &request, QByteArrayView name) {
 
 } // namespace
 
+constexpr qsizetype kRepeatableBytes = 64 * 1024;
+
 // What goes back over HTTP for one request.
 struct BackOfficeServer::HttpAnswer {
     // How the answer leaves: written, dropped with its connection, or held unanswered.
@@ -273,8 +275,18 @@ BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
                                                             const std::function<HttpAnswer()> &answer) {
     const auto failure = m_failures.take(name);
     const auto kind = failure ? failure->kind : Failure::Kind::Delay;
-    if (!failure || kind == Failure::Kind::Delay || kind == Failure::Kind::DropAfter) {
+    const auto last = m_lastBodies.constFind(name);
+    if (kind == Failure::Kind::Repeat && last != m_lastBodies.cend()) {
+        qCInfo(lcBackOffice) << name << "answered as the time before, on purpose";
+        return {Status::Ok, kJsonType, *last, 0, {}};
+    }
+    // With no answer to repeat yet, the operation is carried out.
+    if (!failure || kind == Failure::Kind::Delay || kind == Failure::Kind::DropAfter ||
+        kind == Failure::Kind::Repeat) {
         HttpAnswer normal = answer();
+        // Small answers only: a large catalogue is not kept twice for a failure nobody armed.
+        if (normal.body.size() <= kRepeatableBytes)
+            m_lastBodies.insert(name, normal.body);
         normal.delayMs = failure ? failure->delayMs : 0;
         if (kind == Failure::Kind::DropAfter) {
             qCInfo(lcBackOffice) << name << "done, its answer dropped on purpose";
@@ -309,6 +321,7 @@ BackOfficeServer::HttpAnswer BackOfficeServer::failedAnswer(const Failure &failu
     }
     case Failure::Kind::Delay:
     case Failure::Kind::DropAfter:
+    case Failure::Kind::Repeat:
         break;
     }
     Q_UNREACHABLE();
@@ -394,7 +407,7 @@ BackOfficeServer::HttpAnswer BackOfficeServer::controlAnswer(const QHttpServerRe
         return HttpAnswer::text(
             Status::BadRequest,
             QStringLiteral("use /control/fail?op=<operation>&mode=<http500|error|error-no-message|"
-                           "not-json|delay|drop-after|hang>[&ms=<delay>][&times=<n|all>]"));
+                           "not-json|delay|drop-after|hang|repeat>[&ms=<delay>][&times=<n|all>]"));
     m_failures.arm(armed->operation, armed->failure, armed->times);
     return HttpAnswer::text(Status::Ok, QStringLiteral("ok"));
 }

@@ -7,6 +7,7 @@
 #include "backoffice/tokenCheck.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<ProductPictures> m_pictures;
     FailureSwitches m_failures;
     ReplayedAnswers m_replayed;
+    QHash<QString, QByteArray> m_lastBodies; // each operation's latest answer, for the "repeat" failure
     std::unique_ptr<HttpFront> m_http;
     struct Held;
     std::vector<Held> m_held; // requests that hang until the failure switches are cleared

@@ -11,6 +11,7 @@ std::optional<Failure> Failure::fromMode(const QString &mode, int delayMs) {
         {QStringLiteral("delay"), Kind::Delay},
         {QStringLiteral("drop-after"), Kind::DropAfter},
         {QStringLiteral("hang"), Kind::Hang},
+        {QStringLiteral("repeat"), Kind::Repeat},
     };
     const auto it = kinds.constFind(mode);
     if (it == kinds.cend())

@@ -15,13 +15,14 @@ struct Failure {
         Delay,               // the normal answer, delayMs later
         DropAfter,           // the operation is carried out, then the connection is closed unanswered
         Hang,                // nothing is done and nothing answered until the switches are cleared
+        Repeat, // the operation's previous answer again, nothing done: a stale or duplicated answer
     };
     Kind kind = Kind::HttpError;
     int delayMs = 0;
 
     static Failure delay(int ms) { return Failure{Kind::Delay, ms}; }
     // From the control endpoint's "mode" (http500, error, error-no-message, not-json, delay, drop-after,
-    // hang).
+    // hang, repeat).
     static std::optional<Failure> fromMode(const QString &mode, int delayMs);
 };
 

@@ -22,10 +22,21 @@ quint16 PrinterSimulator::listen(quint16 port) {
     if (!m_server.listen(QHostAddress::LocalHost, port))
         return 0;
     const quint16 listening = m_server.serverPort();
+    m_port = listening;
     // A closed port is what a printer that is switched off looks like.
     if (m_options.behaviour == Behaviour::Refuse)
         m_server.close();
     return listening;
+}
+
+bool PrinterSimulator::setBehaviour(Behaviour behaviour) {
+    const bool wasRefusing = m_options.behaviour == Behaviour::Refuse;
+    m_options.behaviour = behaviour;
+    if (behaviour == Behaviour::Refuse) {
+        m_server.close();
+        return true;
+    }
+    return !wasRefusing || m_port == 0 || m_server.listen(QHostAddress::LocalHost, m_port);
 }
 
 void PrinterSimulator::accept() {

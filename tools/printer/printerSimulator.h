@@ -28,6 +28,9 @@ public:
     explicit PrinterSimulator(SimulatorOptions options);
     // The port listened on (a free one for 0); 0 when listening failed.
     quint16 listen(quint16 port);
+    // Changes how the next connections are treated, as a printer switched off, on or jammed: to
+    // Refuse stops listening; from Refuse listens again on the same port. False when that fails.
+    bool setBehaviour(Behaviour behaviour);
 
 private:
     void accept();
@@ -38,6 +41,7 @@ private:
     QTcpServer m_server;
     QFile m_output;
     int m_jobs = 0;
+    quint16 m_port = 0;
 };
 
 } // namespace tovira::printersim

@@ -1,4 +1,5 @@
 #include "common/screenRegistry.h"
+#include "common/screenState.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,6 +60,14 @@ QQuickItem *RegistryScreenFactory::createScreen(ScreenId id, const QVariant &arg
     }
     state.release()->setParent(item);
     return static_cast<QQuickItem *>(view.release());
+}
+
+bool RegistryScreenFactory::goBack(QQuickItem *view) {
+    auto *state = view->findChild<ScreenState *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!state)
+        return false;
+    state->back();
+    return true;
 }
 
 } // namespace tovira

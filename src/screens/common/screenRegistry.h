@@ -67,6 +67,8 @@ class RegistryScreenFactory final : public ScreenFactory {
 public:
     RegistryScreenFactory(QQmlEngine &engine, const ScreenRegistry &screens, AppContext &context);
     QQuickItem *createScreen(ScreenId id, const QVariant &args, QString &error) override;
+    // The view's state goes back as its title bar arrow does, warnings included.
+    bool goBack(QQuickItem *view) override;
 
 private:
     QQmlEngine &m_engine;

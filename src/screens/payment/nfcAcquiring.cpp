@@ -4,6 +4,7 @@
 #include "common/screenArgs.h"
 #include "common/screenState.h"
 #include "config/config.h"
+#include "payment/paymentTexts.h"
 #include "platform/preferences.h"
 #include "platform/terminalAppChannel.h"
 #include "sales/acquiringOperations.h"
@@ -21,10 +22,9 @@ namespace tovira {
 
 namespace {
 
+using paymentTexts::networkTitle;
+
 // Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
-QString networkTitle() {
-    return QStringLiteral("Помилка мережі");
-}
 QString requestTitle() {
     return QStringLiteral("Помилка запита");
 }
@@ -54,6 +54,17 @@ QString bindTitle() {
 }
 QString checkTitle() {
     return QStringLiteral("Помилка передачі даних.");
+}
+QString silentAppTitle() {
+    return QStringLiteral("Застосунок оплати не відповів");
+}
+QString silentAppText() {
+    return QStringLiteral("Застосунок еквайрингу не повідомив результат, і банк оплату цього чека не "
+                          "підтвердив. Натисніть «Сплатити», щоб почати оплату знову.");
+}
+QString anotherSalesCheckText() {
+    return QStringLiteral("Сервер відповів чеком іншого продажу. Натисніть «Сплатити», щоб отримати чек "
+                          "цієї оплати: картку не буде оплачено вдруге.");
 }
 QString noStoreText() {
     return QStringLiteral("Сховище налаштувань пристрою недоступне");
@@ -177,6 +188,13 @@ QCoro::Task<std::optional<Check>> NfcAcquiring::pay(QString module, SaleMap sale
         // The card of this sale is paid: its check first, never a second payment.
         m_flight->screen = screen;
         co_await fetchCheck(m_flight->serial);
+        co_return std::nullopt;
+    }
+    if (m_flight && m_flight->stage == Stage::AwaitingPayment && !m_flight->saleMovedOn) {
+        // Pressed again while the app has said nothing: whether the card was paid is the back
+        // office's word, asked before a second invoice could take the card again.
+        m_flight->screen = screen;
+        co_await unreadablePayment(m_flight->serial, silentAppTitle(), silentAppText());
         co_return std::nullopt;
     }
     m_flight.emplace();
@@ -411,11 +429,19 @@ QCoro::Task<> NfcAcquiring::bindDevice(quint64 serial, QString merchantDeviceId)
     co_await startTapXPhoneApp(serial, *connectionToken);
 }
 
+bool NfcAcquiring::anotherSalesCheck(const Check &check) const {
+    return m_context.saleJournal && m_context.saleJournal->issuedGuids().contains(check.guid);
+}
+
 void NfcAcquiring::handleCheck(quint64 serial, const CheckAnswer &answer) {
     Flight &current = *flight(serial);
-    if (!answer.check) {
+    // A stale or duplicated answer brings a check the journal knows as another sale's: this sale's
+    // check is still owed.
+    const bool stale = answer.check && anotherSalesCheck(*answer.check);
+    if (!answer.check || stale) {
         current.stage = Stage::CheckOwed;
-        oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(), answer.reason);
+        oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(),
+                        stale ? anotherSalesCheckText() : answer.reason);
         return;
     }
     if (!current.entryId.isEmpty() && m_context.saleJournal)

@@ -26,9 +26,11 @@ class ToviraAPI;
 // sale is in the journal from the moment its token is issued, and the check is fetched and recorded
 // even when the cashier has left the payment screen.
 //
-// One payment is in flight at a time; a new pay() replaces it. A call from the host that the
-// payment in flight does not wait for (none in flight, the other app, a second answer) is logged
-// and dropped, never applied to another sale.
+// One payment is in flight at a time; a new pay() replaces it. Paying the same sale again while its
+// app has not answered asks the back office first: a paid card gets its check, an unpaid one is
+// told to the cashier and the press after starts anew (the journal keeps the first one open).
+// A call from the host that the payment in flight does not wait for (none in flight, the other
+// app, a second answer) is logged and dropped, never applied to another sale.
 class NfcAcquiring final : public QObject, public AcquiringFlows {
     Q_OBJECT
 public:
@@ -94,6 +96,7 @@ private:
     QCoro::Task<> fetchCheck(quint64 serial);
     QCoro::Task<> bindDevice(quint64 serial, QString merchantDeviceId);
     static QCoro::Task<CheckAnswer> askForCheck(ToviraAPI &api, QString module, QString token);
+    bool anotherSalesCheck(const Check &check) const;
     void handleCheck(quint64 serial, const CheckAnswer &answer);
     void presentCheck(const Flight &done, const Check &check);
 

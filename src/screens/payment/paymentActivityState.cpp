@@ -3,6 +3,7 @@
 #include "common/saleSeams.h"
 #include "config/config.h"
 #include "keyboard/keyboardActivityState.h"
+#include "payment/paymentTexts.h"
 #include "sales/saleJournal.h"
 #include "settings/settings.h"
 #include "text/numberText.h"
@@ -18,6 +19,11 @@ namespace tovira {
 
 namespace {
 
+using paymentTexts::mayBeIssuedTitle;
+using paymentTexts::networkTitle;
+using paymentTexts::noJournalText;
+using paymentTexts::transferTitle;
+
 const QString cashKey = QStringLiteral("1");
 
 // The acquiring modules whose card is paid before the sale is submitted.
@@ -31,15 +37,6 @@ QString field(const QStringList &type, int index) {
 }
 
 // Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
-QString networkTitle() {
-    return QStringLiteral("Помилка мережі");
-}
-QString transferTitle() {
-    return QStringLiteral("Помилка передачі даних.");
-}
-QString mayBeIssuedTitle() {
-    return QStringLiteral("Чек міг бути виданий");
-}
 QString mayBeIssuedText(const QString &why) {
     return QStringLiteral(
                "Зв'язок із сервером перервався після надсилання продажу, і перевірити чек не вдалося "
@@ -53,9 +50,6 @@ QString notIssuedText() {
     return QStringLiteral(
         "Зв'язок із сервером перервався, але серед чеків дня цього продажу немає. Його можна "
         "оплатити ще раз.");
-}
-QString noJournalText() {
-    return QStringLiteral("Журнал продажів каси недоступний: чек не надіслано.");
 }
 QString chargedTitle() {
     return QStringLiteral("Картку вже оплачено");

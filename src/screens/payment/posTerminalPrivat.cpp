@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "jsonTerminal/terminalAnswer.h"
 #include "jsonTerminal/terminalBridge.h"
+#include "payment/paymentTexts.h"
 #include "sales/saleSubmission.h"
 #include "settings/settings.h"
 #include "text/numberText.h"
@@ -25,6 +26,11 @@ Q_LOGGING_CATEGORY(lcPosTerminal, "tovira.posterminal")
 
 namespace {
 
+using paymentTexts::mayBeIssuedTitle;
+using paymentTexts::networkTitle;
+using paymentTexts::noJournalText;
+using paymentTexts::transferTitle;
+
 // Payment entry key, and the member of the approval's "params" it is copied from.
 const std::pair<const char *, const char *> acquirerFields[] = {
     {"name", "paymentSystem"},  {"acquirenm", "bankAcquirer"},
@@ -34,23 +40,11 @@ const std::pair<const char *, const char *> acquirerFields[] = {
 };
 
 // Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
-QString networkTitle() {
-    return QStringLiteral("Помилка мережі");
-}
 QString networkText() {
     return QStringLiteral("Перевірте підключення до інтернету");
 }
 QString terminalTitle() {
     return QStringLiteral("Термінал");
-}
-QString transferTitle() {
-    return QStringLiteral("Помилка передачі даних.");
-}
-QString noJournalText() {
-    return QStringLiteral("Журнал продажів каси недоступний: чек не надіслано.");
-}
-QString mayBeIssuedTitle() {
-    return QStringLiteral("Чек міг бути виданий");
 }
 QString mayBeIssuedText(const QString &why) {
     return QStringLiteral("Картку оплачено, але зв'язок із сервером перервався і перевірити чек не вдалося "

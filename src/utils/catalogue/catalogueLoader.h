@@ -13,7 +13,7 @@ class ToviraAPI;
 // The loads that fill the shared state once a cashier is in. Each asks the back office once and
 // stores what came into `config`; a failure comes with its reason. The dashboard runs them with its
 // network checks and dialogs; the screen tour runs them as they are. The client and the state must
-// outlive the loads.
+// outlive the loads. An answer that arrives after a sign-out is dropped and reported as a failure.
 
 // The signed-in user: session information, payment types, units and tax groups.
 QCoro::Task<Outcome<User>> loadUser(ToviraAPI &api, Config &config);

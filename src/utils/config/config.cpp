@@ -14,6 +14,7 @@ void Config::applyUser(const User &user) {
 }
 
 void Config::clearSignedInState() {
+    ++m_signOuts;
     clearCart();
     session.clear();
     catalogue.clearSignedInData();

@@ -46,9 +46,13 @@ public:
     // What sign-out forgets besides the preferences: session information, the catalogue and
     // customer caches and the sale. Payment types, units and tax groups stay for the next user.
     void clearSignedInState();
+    // Grows at every sign-out: an answer asked for under another count belongs to a session that
+    // is gone and must not be stored.
+    quint64 signOuts() const { return m_signOuts; }
 
 private:
     Preferences *m_prefs = nullptr;
+    quint64 m_signOuts = 0;
 };
 
 } // namespace tovira

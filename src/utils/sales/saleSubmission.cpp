@@ -16,6 +16,10 @@ SaleSubmission refused(QString reason, QString entryId = QString()) {
     return {SaleSubmission::Outcome::Refused, std::nullopt, std::move(reason), std::move(entryId)};
 }
 
+QString anotherSalesCheck(const QString &guid) {
+    return QStringLiteral("the back office answered with the check of another sale (%1)").arg(guid);
+}
+
 SaleSubmission unknown(QString reason, QString entryId) {
     return {SaleSubmission::Outcome::Unknown, std::nullopt, std::move(reason), std::move(entryId)};
 }
@@ -66,6 +70,10 @@ QCoro::Task<SaleSubmission> sendJournaled(ToviraAPI &api, SaleJournal &journal, 
     std::optional<Check> issued = operation::checkOf(api, *answer.envelope, prefix);
     if (!issued) // issued, but unreadable: the day's checks will tell which it was
         co_return unknown(api.err(), entryId);
+    // The check of another sale (a stale or duplicated answer) is not this one's: the day's checks
+    // tell whether this sale was issued at all.
+    if (journal.issuedGuids().contains(issued->guid))
+        co_return unknown(anotherSalesCheck(issued->guid), entryId);
     journal.markIssued(entryId, issued->guid, issued->ordertaxnum);
     co_return SaleSubmission{SaleSubmission::Outcome::Issued, std::move(issued), QString(), entryId};
 }
