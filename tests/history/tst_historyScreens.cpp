@@ -2,6 +2,7 @@
 // headings, the rows' texts, the loads against the local back office, and the refund that the
 // check view starts.
 #include "common/saleSeams.h"
+#include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
 #include "fixtures/products.h"
 #include "saleView/refundStart.h"
@@ -9,6 +10,7 @@
 #include "sales/saleRowTexts.h"
 #include "sales/salesActivityState.h"
 #include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QTest>
 #include <QUrlQuery>

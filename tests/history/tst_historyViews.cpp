@@ -10,6 +10,7 @@
 #include "screens.h"
 #include "support/quickItems.h"
 #include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

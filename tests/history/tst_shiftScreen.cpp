@@ -1,9 +1,12 @@
 // The shift screen through its state class against the local back office: the road from a closed
 // shift through opening, a deposit, a refused withdrawal and the close; the amount filter; and the
 // failures that leave the screen as it was.
+#include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
+#include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
 #include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QTest>
 

@@ -5,6 +5,7 @@
 #include "platform/terminalAppChannel.h"
 #include "support/testMain.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace tovira;
