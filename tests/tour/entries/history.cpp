@@ -1,7 +1,10 @@
+#include "catalogue/catalogueLoader.h"
 #include "fixtures/historyDesk.h"
 #include "saleView/saleActivityState.h"
 #include "sales/salesActivityState.h"
+#include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
+#include "text/numberText.h"
 #include "tour/tourEntry.h"
 
 #include <QCoreApplication>
