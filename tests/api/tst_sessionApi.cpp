@@ -1,6 +1,7 @@
 #include "api/apiFixture.h"
 #include "platform/preferences.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionApi)
+TOVIRA_TEST_GUILESS_MAIN(TestSessionApi)
 #include "tst_sessionApi.moc"

@@ -2,6 +2,7 @@
 #include "api/httpBody.h"
 #include "platform/preferences.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -516,5 +517,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToviraApi)
+TOVIRA_TEST_GUILESS_MAIN(TestToviraApi)
 #include "tst_toviraApi.moc"

@@ -2,6 +2,7 @@
 // a private home folder holding the preferences store.
 #include "api/hs256Check.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QProcess>
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToviraCall)
+TOVIRA_TEST_GUILESS_MAIN(TestToviraCall)
 #include "tst_toviraCall.moc"

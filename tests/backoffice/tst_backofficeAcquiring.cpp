@@ -2,6 +2,7 @@
 // an invoice token, the bank (here the control page) settles the invoice, and the till's check request
 // issues the check once it is paid.
 #include "backoffice/saleDesk.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeAcquiring)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeAcquiring)
 #include "tst_backofficeAcquiring.moc"

@@ -6,6 +6,7 @@
 #include "backoffice/passwords.h"
 #include "models/account.h"
 #include "models/catalogue.h"
+#include "support/testMain.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -685,5 +686,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeCatalogue)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeCatalogue)
 #include "tst_backofficeCatalogue.moc"

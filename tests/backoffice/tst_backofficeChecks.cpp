@@ -2,6 +2,7 @@
 // what an issued check holds, how it changes the stock, and the check's pages and QR code.
 #include "backoffice/database.h"
 #include "backoffice/saleDesk.h"
+#include "support/testMain.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -465,5 +466,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeChecks)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeChecks)
 #include "tst_backofficeChecks.moc"

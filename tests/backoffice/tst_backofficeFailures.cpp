@@ -2,6 +2,7 @@
 #include "backoffice/backOfficeServer.h"
 #include "backoffice/backOfficeTestClient.h"
 #include "backoffice/saleDesk.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -317,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeFailures)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeFailures)
 #include "tst_backofficeFailures.moc"

@@ -2,6 +2,7 @@
 #include "backoffice/backOfficeTestClient.h"
 #include "backoffice/pictureCheck.h"
 #include "settings/settings.h"
+#include "support/testMain.h"
 
 #include <QProcess>
 #include <QTest>
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeProcess)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeProcess)
 #include "tst_backofficeProcess.moc"

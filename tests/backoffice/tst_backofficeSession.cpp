@@ -2,6 +2,7 @@
 #include "backoffice/backOfficeServer.h"
 #include "backoffice/backOfficeTestClient.h"
 #include "models/account.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -372,5 +373,5 @@ QUrl TestBackOfficeSession::faultyUrl(TokenFault fault) const {
     return {};
 }
 
-QTEST_GUILESS_MAIN(TestBackOfficeSession)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeSession)
 #include "tst_backofficeSession.moc"

@@ -1,6 +1,7 @@
 // The shift of the local back office's cash register over real HTTP: opening, cash deposits and
 // withdrawals, the running totals, sales that open a closed shift, and the close.
 #include "backoffice/saleDesk.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -167,5 +168,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackOfficeShift)
+TOVIRA_TEST_GUILESS_MAIN(TestBackOfficeShift)
 #include "tst_backofficeShift.moc"

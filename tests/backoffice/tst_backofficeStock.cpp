@@ -6,6 +6,7 @@
 #include "backoffice/productPictures.h"
 #include "models/account.h"
 #include "models/catalogue.h"
+#include "support/testMain.h"
 
 #include <QImage>
 #include <QTest>
@@ -340,5 +341,5 @@ private slots:
 };
 
 // Pictures are drawn with fonts, which need a GUI application (offscreen under CTest).
-QTEST_MAIN(TestBackOfficeStock)
+TOVIRA_TEST_MAIN(TestBackOfficeStock)
 #include "tst_backofficeStock.moc"

@@ -1,4 +1,5 @@
-#include "cart/cartFixture.h"
+#include "fixtures/cartFixture.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -485,5 +486,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCartDiscounts)
+TOVIRA_TEST_GUILESS_MAIN(TestCartDiscounts)
 #include "tst_cartDiscounts.moc"

@@ -1,4 +1,5 @@
-#include "cart/cartFixture.h"
+#include "fixtures/cartFixture.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCartLines)
+TOVIRA_TEST_GUILESS_MAIN(TestCartLines)
 #include "tst_cartLines.moc"

@@ -1,7 +1,8 @@
 #include "cart/cartActivityState.h"
-#include "cart/cartFixture.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/cartFixture.h"
 #include "keyboard/keyboardActivityState.h"
-#include "screens/appFixture.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -570,5 +571,5 @@ private:
     std::unique_ptr<AppFixture> app;
 };
 
-QTEST_MAIN(TestCartActivityState)
+TOVIRA_TEST_MAIN(TestCartActivityState)
 #include "tst_cartActivityState.moc"

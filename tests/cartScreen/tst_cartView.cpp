@@ -1,9 +1,10 @@
-#include "cart/cartFixture.h"
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/viewRig.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -150,5 +151,5 @@ void TestCartView::percentSwitchSlidesToAmount() {
     QCOMPARE(findItem(toggle, "pill")->property("color").value<QColor>(), QColor("#9E9E9E"));
 }
 
-QTEST_MAIN(TestCartView)
+TOVIRA_TEST_MAIN(TestCartView)
 #include "tst_cartView.moc"

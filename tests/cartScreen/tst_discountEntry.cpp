@@ -1,6 +1,7 @@
 #include "addDiscount/addDiscountActivityState.h"
 #include "addProductDiscount/addProductDiscountActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <memory>
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDiscountEntry)
+TOVIRA_TEST_MAIN(TestDiscountEntry)
 #include "tst_discountEntry.moc"

@@ -1,6 +1,8 @@
 #include "catalogue/catalogueIndex.h"
 #include "catalogue/productsDecoder.h"
 #include "catalogue/productsSample.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -9,12 +11,7 @@ using namespace tovira;
 namespace {
 
 Product product(const QString &code, const QString &name, const QString &barcode, const QString &categoryId) {
-    Product p;
-    p.code = code;
-    p.name = name;
-    p.barcode = barcode;
-    p.categoryId = categoryId;
-    return p;
+    return Product{.code = code, .name = name, .barcode = barcode, .categoryId = categoryId};
 }
 
 // A small shop. "4820" is a code and the start of most barcodes; two goods share a barcode.
@@ -234,5 +231,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueIndex)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueIndex)
 #include "tst_catalogueIndex.moc"

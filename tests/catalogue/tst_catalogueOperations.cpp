@@ -1,20 +1,26 @@
 #include "api/toviraApi.h"
 #include "catalogue/catalogueOperations.h"
+#include "catalogue/productsSample.h"
 #include "catalogue/stockService.h"
 #include "config/config.h"
+#include "fixtures/products.h"
 #include "support/consoleCapture.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringEncoder>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
+#include <atomic>
+#include <functional>
+#include <utility>
 #include <zlib.h>
 
 using namespace tovira;
@@ -87,6 +93,62 @@ std::pair<bool, QString> read(Office &office, const QString &operation) {
     return ended(QCoro::waitFor(getCustomers(office.api)));
 }
 
+// Qt's pool narrowed to one worker that is held until let go, so the work queued behind it runs in
+// the order queued, on that worker.
+class HeldPool {
+public:
+    HeldPool()
+        : m_threads(m_pool.maxThreadCount()) {
+        m_pool.setMaxThreadCount(1);
+        m_pool.start([this] { m_held.acquire(); });
+    }
+    ~HeldPool() {
+        letGo();
+        m_pool.waitForDone();
+        m_pool.setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void queue(std::function<void()> work) { m_pool.start(std::move(work)); }
+    void letGo() {
+        if (!std::exchange(m_letGo, true))
+            m_held.release();
+    }
+
+private:
+    QThreadPool &m_pool = *QThreadPool::globalInstance();
+    const int m_threads;
+    QSemaphore m_held;
+    bool m_letGo = false;
+};
+
+constexpr int largeCatalogue = 20000;
+
+// Loads the answer queued on `office` while a zero-interval timer counts the turns of the UI thread's
+// event loop, and gives the turns counted between the worker starting and ending the read. Marks queued
+// on the held worker before and after the read take the count there. A read on the UI thread, even
+// after a hop to a worker and back, leaves the loop still for the whole read: hardly any turns.
+int uiTurnsWhileRead(Office &office, ToviraAPI &api, const bool &answered) {
+    std::atomic<int> beats = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+    heartbeat.start();
+    std::atomic<int> atStart = 0;
+    std::atomic<int> atEnd = 0;
+    HeldPool pool;
+    pool.queue([&] { atStart = beats.load(); });
+    QCoro::Task<Outcome<Products>> load = getProducts(api, office.settings);
+    if (!QTest::qWaitFor([&answered] { return answered; }))
+        return -1;
+    QCoreApplication::processEvents();
+    pool.queue([&] { atEnd = beats.load(); });
+    pool.letGo();
+    const auto products = QCoro::waitFor(std::move(load));
+    return products && products->data.size() == largeCatalogue ? atEnd - atStart : -2;
+}
+
 const QByteArray twoGoods = R"({"status":"ok","data":[
     {"code":"17","name":"Хліб","barcode":"4820000000017","priceRetailUAH":"25.00","image":"p/17.jpg"},
     {"code":"18","name":"Батон","categoryId":"2"}]})";
@@ -101,37 +163,36 @@ class TestCatalogueOperations : public QObject {
     Q_OBJECT
 private slots:
     // With every worker of the pool held, the answer arrives but the goods do not: they are decoded
-    // on a worker, never on the UI thread. Once a worker is free, they come.
+    // on a worker, never on the UI thread. Once a worker is free, they come. And while a large
+    // catalogue is read on the worker, the UI thread's event loop keeps turning.
     void productsAreReadOffTheUiThread() {
         Office office;
         office.server.enqueueJson(twoGoods);
         ToviraAPI api(office.settings, &office.network);
         bool answered = false;
         QObject::connect(&office.network, &QNetworkAccessManager::finished, [&answered] { answered = true; });
-
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore workerFree;
-        pool.start([&workerFree] { workerFree.acquire(); });
-        const auto freeWorker = qScopeGuard([&] {
-            workerFree.release();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
-        });
-
-        QCoro::Task<Outcome<Products>> load = getProducts(api, office.settings);
-        QTRY_VERIFY(answered);
-        for (int i = 0; i < 10; ++i)
-            QCoreApplication::processEvents();
-        QVERIFY2(!load.isReady(), "the goods were decoded while every worker was held");
-        workerFree.release();
-        const auto products = QCoro::waitFor(std::move(load));
-        QVERIFY(products);
-        QCOMPARE(products->data.size(), 2);
-        QCOMPARE(products->data[0].image, std::optional<QString>("https://img.shop.example/p/17.jpg/200"));
-        QCOMPARE(office.server.requests().first().path, "/1.0/catalog/catalog");
-        QCOMPARE(office.sentParams(0), boost::json::value(boost::json::object()));
+        {
+            HeldPool pool;
+            QCoro::Task<Outcome<Products>> load = getProducts(api, office.settings);
+            QTRY_VERIFY(answered);
+            for (int i = 0; i < 10; ++i)
+                QCoreApplication::processEvents();
+            QVERIFY2(!load.isReady(), "the goods were decoded while every worker was held");
+            pool.letGo();
+            const auto products = QCoro::waitFor(std::move(load));
+            QVERIFY(products);
+            QCOMPARE(products->data.size(), 2);
+            QCOMPARE(products->data[0].image,
+                     std::optional<QString>("https://img.shop.example/p/17.jpg/200"));
+            QCOMPARE(office.server.requests().first().path, "/1.0/catalog/catalog");
+            QCOMPARE(office.sentParams(0), boost::json::value(boost::json::object()));
+        }
+        answered = false;
+        office.server.enqueueJson(sample::catalogueAnswer(largeCatalogue, 17));
+        const int turns = uiTurnsWhileRead(office, api, answered);
+        QVERIFY2(
+            turns >= 100,
+            qPrintable(QStringLiteral("the UI thread turned %1 times while the goods were read").arg(turns)));
     }
 
     // A product cache with its index: order as received, a repeated code in the first one's place.
@@ -155,18 +216,11 @@ private slots:
     // (goods put in by hand) is built again.
     void replacingTheCache() {
         Config config;
-        {
-            Product old;
-            old.code = "OLD-1";
-            config.catalogue.putProduct(old);
-        }
+        config.catalogue.putProduct(Product{.code = "OLD-1"});
         QCOMPARE(currentProductIndex(config)->size(), 1);
         ProductCatalogue fresh;
         for (const auto &[code, name] : {std::pair{"17", "Хліб"}, std::pair{"18", "Батон"}}) {
-            Product product;
-            product.code = code;
-            product.name = name;
-            fresh.products.insert(product.code, product);
+            fresh.products.insert(code, fixtures::goods(code, name));
         }
         fresh.index = std::make_shared<const CatalogueIndex>(fresh.products);
         const CatalogueIndex *freshIndex = fresh.index.get();
@@ -535,5 +589,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueOperations)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueOperations)
 #include "tst_catalogueOperations.moc"

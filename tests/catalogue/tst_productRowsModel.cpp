@@ -1,5 +1,7 @@
 #include "catalogue/productRowsModel.h"
 #include "config/config.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -10,12 +12,7 @@ using namespace tovira;
 namespace {
 
 Product good(const QString &code, const QString &name, const QString &price) {
-    Product p;
-    p.code = code;
-    p.name = name;
-    p.priceRetailUAH = price;
-    p.categoryId = QStringLiteral("1");
-    return p;
+    return Product{.code = code, .name = name, .categoryId = QStringLiteral("1"), .priceRetailUAH = price};
 }
 
 Product tracked(const QString &stock, const QString &minimum) {
@@ -182,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductRowsModel)
+TOVIRA_TEST_GUILESS_MAIN(TestProductRowsModel)
 #include "tst_productRowsModel.moc"

@@ -1,5 +1,6 @@
 #include "catalogue/productsDecoder.h"
 #include "catalogue/productsSample.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -312,5 +313,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductsDecoder)
+TOVIRA_TEST_GUILESS_MAIN(TestProductsDecoder)
 #include "tst_productsDecoder.moc"

@@ -3,6 +3,7 @@
 #include "channel/acquiringHostProcess.h"
 #include "platform/terminalAppChannel.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -355,5 +356,5 @@ void TestAcquiringHost::takesOverALeftNameButNotALiveHost() {
     QVERIFY(host.waitForFinished());
 }
 
-QTEST_GUILESS_MAIN(TestAcquiringHost)
+TOVIRA_TEST_GUILESS_MAIN(TestAcquiringHost)
 #include "tst_acquiringHost.moc"

@@ -2,6 +2,7 @@
 #include "channel/scriptedLocalHost.h"
 #include "platform/terminalAppChannel.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -327,5 +328,5 @@ void TestTerminalAppChannel::fakeRecordsCallsAndPlaysHostCalls() {
     QCOMPARE(received(spy), (Received{{"checkTapXPhoneResult", "{\"result\":false}"}}));
 }
 
-QTEST_GUILESS_MAIN(TestTerminalAppChannel)
+TOVIRA_TEST_GUILESS_MAIN(TestTerminalAppChannel)
 #include "tst_terminalAppChannel.moc"

@@ -1,4 +1,6 @@
 #include "config/config.h"
+#include "fixtures/products.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -37,9 +39,7 @@ void fillSale(Config &config) {
 void fillCachesAndSession(Config &config) {
     config.applyUser(userWith({paymentType("cash"), paymentType("card", "pos_terminal_privat")},
                               {{"2009", "шт"}}, {{"7", "ПДВ", "А", "20", "0"}}));
-    Product bread;
-    bread.code = "A";
-    config.catalogue.putProduct(bread);
+    config.catalogue.putProduct(Product{.code = "A"});
     config.catalogue.replaceCategories({{"9", "Напої"}});
     config.catalogue.putCustomers({{"5", "Іван", "", "", "0", "3", ""}});
 }
@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfig)
+TOVIRA_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -1,4 +1,5 @@
 #include "config/orderedMap.h"
+#include "support/testMain.h"
 
 #include <QString>
 #include <QTest>
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderedMap)
+TOVIRA_TEST_GUILESS_MAIN(TestOrderedMap)
 #include "tst_orderedMap.moc"

@@ -2,8 +2,9 @@
 // labels, scanned codes and the cart button, against the demo shop of the local back office.
 #include "catalogue/productRowsModel.h"
 #include "common/screenArgs.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "keyboard/keyboardActivityState.h"
+#include "support/testMain.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -310,5 +311,5 @@ void TestAddingGoods::cartButton() {
     QCOMPARE(m_state->cartText(), QStringLiteral("37.90 грн"));
 }
 
-QTEST_GUILESS_MAIN(TestAddingGoods)
+TOVIRA_TEST_GUILESS_MAIN(TestAddingGoods)
 #include "tst_addingGoods.moc"

@@ -1,8 +1,10 @@
 // The dashboard's loads, pages and searches through its state class, against the local back office
 // with its demo shop.
 #include "catalogue/productRowsModel.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/products.h"
+#include "fixtures/tillFixture.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,10 +22,7 @@ const QString networkError = QStringLiteral("Помилка мережі");
 const QString transferError = QStringLiteral("Помилка передачі данних ...");
 
 Product productOf(const QString &code, const QString &name) {
-    Product product;
-    product.code = code;
-    product.name = name;
-    return product;
+    return fixtures::goods(code, name);
 }
 
 Customer customerOf(const QString &id, const QString &name) {
@@ -495,5 +494,5 @@ void TestDashBoardState::gridColumns() {
     QCOMPARE(DashBoardActivityState::gridColumns(320), 3);
 }
 
-QTEST_GUILESS_MAIN(TestDashBoardState)
+TOVIRA_TEST_GUILESS_MAIN(TestDashBoardState)
 #include "tst_dashBoardState.moc"

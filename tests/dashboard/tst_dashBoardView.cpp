@@ -1,12 +1,13 @@
 // The real dashboard in the real main window, reached as after a start with a signed-in cashier,
 // against the local back office with its demo shop.
 #include "common/shell.h"
-#include "dashboard/dashboardFixture.h"
 #include "dashboard/exciseLabelEntry.h"
+#include "fixtures/tillFixture.h"
+#include "fixtures/viewRig.h"
 #include "login/loginState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 #include "text/numberText.h"
 
 #include <QPointer>
@@ -243,5 +244,5 @@ void TestDashBoardView::drawerShowsTheCashierAndSignsOut() {
     QVERIFY(till.config.session.cashierName().isEmpty());
 }
 
-QTEST_MAIN(TestDashBoardView)
+TOVIRA_TEST_MAIN(TestDashBoardView)
 #include "tst_dashBoardView.moc"

@@ -1,10 +1,12 @@
 // The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
 // the dashboard's state over the doubles and against the local back office.
 #include "catalogue/catalogueLoader.h"
-#include "dashboard/dashboardFixture.h"
 #include "dashboard/signOut.h"
+#include "fixtures/products.h"
+#include "fixtures/tillFixture.h"
 #include "sales/saleJournal.h"
 #include "start/myHomePageState.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -33,12 +35,10 @@ User userAt(const QString &terminalNo, const QString &label, const QString &addr
 }
 
 Product pieceProduct() {
-    Product product;
-    product.code = QStringLiteral("p1");
-    product.name = QStringLiteral("Хліб");
-    product.priceRetailUAH = QStringLiteral("25.50");
-    product.is_weight = QStringLiteral("0");
-    return product;
+    return Product{.code = QStringLiteral("p1"),
+                   .name = QStringLiteral("Хліб"),
+                   .is_weight = QStringLiteral("0"),
+                   .priceRetailUAH = QStringLiteral("25.50")};
 }
 
 // A cashier at work: session, caches, every kind of preference and goods in the cart with a customer.
@@ -393,5 +393,5 @@ void TestDrawer::answersArrivingAfterSignOutAreNotStored() {
     QCOMPARE(till.config.catalogue.categories().size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDrawer)
+TOVIRA_TEST_GUILESS_MAIN(TestDrawer)
 #include "tst_drawer.moc"

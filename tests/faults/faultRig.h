@@ -8,7 +8,7 @@
 #include "channel/acquiringHostProcess.h"
 #include "common/printerReceiptPrinting.h"
 #include "common/saleSeams.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "jsonTerminal/terminalBridge.h"
 #include "jsonTerminal/terminalClient.h"
 #include "payment/nfcAcquiring.h"
@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUuid>
 #include <memory>
 
@@ -59,10 +60,10 @@ struct FaultTill {
 class FaultRig {
 public:
     FaultRig() {
-        m_options = backoffice::BackOfficeOptions::fromSettings(TillFixture::baseSettings());
+        m_options = backoffice::BackOfficeOptions::fromSettings(fixtures::demoShopSettings());
         m_options.databasePath = folder.filePath(QStringLiteral("office.sqlite"));
         startOffice(0);
-        Settings settings = TillFixture::baseSettings();
+        Settings settings = fixtures::demoShopSettings();
         settings.apiBase = settings.imageHost = office->baseUrl();
         settings.requestTimeoutMs = kRequestLimitMs;
         settings.transferIdleMs = kRequestLimitMs;

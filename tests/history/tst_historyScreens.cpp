@@ -2,11 +2,15 @@
 // headings, the rows' texts, the loads against the local back office, and the refund that the
 // check view starts.
 #include "common/saleSeams.h"
-#include "history/historyDesk.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/historyDesk.h"
+#include "fixtures/products.h"
 #include "saleView/refundStart.h"
 #include "saleView/saleActivityState.h"
 #include "sales/saleRowTexts.h"
 #include "sales/salesActivityState.h"
+#include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -51,11 +55,7 @@ SaleProduct lineOf(const QString &code, const QString &quantity, const QString &
 }
 
 Product productOf(const QString &code, const QString &price) {
-    Product product;
-    product.code = code;
-    product.name = code;
-    product.priceRetailUAH = price;
-    return product;
+    return fixtures::goods(code, code, price);
 }
 
 // The history record of the check with that guid, as the list shows it.
@@ -413,5 +413,5 @@ void HistoryScreensTest::printsTheLoadedCheck() {
     }
 }
 
-QTEST_MAIN(HistoryScreensTest)
+TOVIRA_TEST_MAIN(HistoryScreensTest)
 #include "tst_historyScreens.moc"

@@ -3,12 +3,14 @@
 #include "cart/cartActivityState.h"
 #include "common/saleSeams.h"
 #include "common/shell.h"
-#include "history/historyDesk.h"
+#include "fixtures/historyDesk.h"
+#include "fixtures/viewRig.h"
 #include "saleView/saleActivityState.h"
 #include "sales/salesActivityState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -120,5 +122,5 @@ void HistoryViewsTest::fromTheListToTheRefund() {
     QVERIFY(m_desk->till.dialogs.shown.isEmpty());
 }
 
-QTEST_MAIN(HistoryViewsTest)
+TOVIRA_TEST_MAIN(HistoryViewsTest)
 #include "tst_historyViews.moc"

@@ -1,8 +1,12 @@
 // The shift screen through its state class against the local back office: the road from a closed
 // shift through opening, a deposit, a refused withdrawal and the close; the amount filter; and the
 // failures that leave the screen as it was.
-#include "history/historyDesk.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/historyDesk.h"
+#include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
+#include "support/testMain.h"
+#include "text/numberText.h"
 
 #include <QTest>
 
@@ -172,5 +176,5 @@ void ShiftScreenTest::failedCloseKeepsTheShiftOpen() {
     QVERIFY(openedShift(till)->isOpen());
 }
 
-QTEST_MAIN(ShiftScreenTest)
+TOVIRA_TEST_MAIN(ShiftScreenTest)
 #include "tst_shiftScreen.moc"

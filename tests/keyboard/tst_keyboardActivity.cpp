@@ -1,5 +1,6 @@
+#include "fixtures/appFixture.h"
 #include "keyboard/keyboardActivityState.h"
-#include "screens/appFixture.h"
+#include "support/testMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -230,5 +231,5 @@ void TestKeyboardActivity::readsItsParametersFromTheArgs() {
     QVERIFY(!bare.canConfirm());
 }
 
-QTEST_GUILESS_MAIN(TestKeyboardActivity)
+TOVIRA_TEST_GUILESS_MAIN(TestKeyboardActivity)
 #include "tst_keyboardActivity.moc"

@@ -1,8 +1,9 @@
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/viewRig.h"
 #include "keyboard/keyboardActivityState.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
+#include "support/testMain.h"
 
 #include <QColor>
 #include <QQmlEngine>
@@ -145,5 +146,5 @@ void TestKeyboardView::hardwareKeysTypeNothing() {
     QVERIFY(m_app->navigator.steps.isEmpty());
 }
 
-QTEST_MAIN(TestKeyboardView)
+TOVIRA_TEST_MAIN(TestKeyboardView)
 #include "tst_keyboardView.moc"

@@ -1,5 +1,6 @@
 // Where the heading font is looked for, and that the installed one loads.
 #include "login/brandFont.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,5 +94,5 @@ void TestBrandFont::loadsTheInstalledFont() {
     QVERIFY(QFontInfo(heading).bold());
 }
 
-QTEST_MAIN(TestBrandFont)
+TOVIRA_TEST_MAIN(TestBrandFont)
 #include "tst_brandFont.moc"

@@ -1,9 +1,10 @@
 // The sign-in screen's state against the local back office over real HTTP, with the navigator, dialogs and
 // connectivity doubles.
 #include "common/screenArgs.h"
-#include "login/loginFixture.h"
+#include "fixtures/loginFixture.h"
 #include "login/loginState.h"
 #include "support/scriptedHttpServer.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -96,7 +97,7 @@ void TestLoginState::showsTheSignInResult_data() {
     QTest::addColumn<Armed>("armed");
     QTest::addColumn<QString>("result");
 
-    const Settings settings = LoginFixture::baseSettings();
+    const Settings settings = fixtures::demoShopSettings();
     const QString demo = settings.demoEmail;
     const QString demoPassword = settings.demoPassword;
     const Armed nothing;
@@ -199,7 +200,7 @@ void TestLoginState::silentBackOfficeIsAConnectionFailure() {
 void TestLoginState::refusalWithOtherDataShowsItsMessage() {
     test::ScriptedHttpServer scripted;
     QVERIFY(scripted.isListening());
-    Settings settings = LoginFixture::baseSettings();
+    Settings settings = fixtures::demoShopSettings();
     settings.apiBase = scripted.baseUrl();
     AppFixture app(settings);
     app.config.setPrefs(&app.preferences);
@@ -327,7 +328,7 @@ void TestLoginState::registrationOpensTheCabinet() {
     QFETCH(QString, cabinet);
     QFETCH(QString, label);
     QFETCH(QString, opened);
-    Settings settings = AppFixture::offlineSettings();
+    Settings settings = fixtures::offlineSettings();
     settings.cabinetUrl = QUrl(cabinet);
     AppFixture app(settings);
     LoginState state(app.context);
@@ -341,5 +342,5 @@ void TestLoginState::registrationOpensTheCabinet() {
     QVERIFY(!state.loginInProgress() && !state.testInProgress());
 }
 
-QTEST_GUILESS_MAIN(TestLoginState)
+TOVIRA_TEST_GUILESS_MAIN(TestLoginState)
 #include "tst_loginState.moc"

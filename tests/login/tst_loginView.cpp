@@ -2,11 +2,12 @@
 // local back office. The dashboard is a stand-in that records what it was opened with.
 #include "common/screenArgs.h"
 #include "common/shell.h"
-#include "login/loginFixture.h"
+#include "fixtures/loginFixture.h"
+#include "fixtures/viewRig.h"
 #include "login/loginState.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -241,5 +242,5 @@ void TestLoginView::overlayCoversTheScreenOnlyOnceSignedIn() {
     QVERIFY(!overlay->property("visible").toBool());
 }
 
-QTEST_MAIN(TestLoginView)
+TOVIRA_TEST_MAIN(TestLoginView)
 #include "tst_loginView.moc"

@@ -1,4 +1,5 @@
 #include "models/account.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <boost/json/parse.hpp>
@@ -168,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountRecords)
+TOVIRA_TEST_GUILESS_MAIN(TestAccountRecords)
 #include "tst_accountRecords.moc"

@@ -1,4 +1,6 @@
+#include "fixtures/products.h"
 #include "models/catalogue.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -34,19 +36,17 @@ std::optional<qsizetype> readWrapper(const QString &wrapper, const boost::json::
 }
 
 Product pricedProduct() {
-    Product product;
-    product.code = "A-17";
-    product.name = "Хліб";
-    product.quantity = "2";
-    product.priceRetailUAH = "25.5";
-    product.barcode = "4820000000017";
-    product.unit_id = "12";
-    product.units_name = "шт";
-    product.units_code = "2009";
-    product.is_weight = "0";
-    product.is_refund = "1";
-    product.tax_group = "7";
-    return product;
+    return Product{.code = "A-17",
+                   .name = "Хліб",
+                   .quantity = "2",
+                   .barcode = "4820000000017",
+                   .unit_id = "12",
+                   .units_name = "шт",
+                   .units_code = "2009",
+                   .is_weight = "0",
+                   .is_refund = "1",
+                   .priceRetailUAH = "25.5",
+                   .tax_group = "7"};
 }
 
 } // namespace
@@ -264,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueRecords)
+TOVIRA_TEST_GUILESS_MAIN(TestCatalogueRecords)
 #include "tst_catalogueRecords.moc"

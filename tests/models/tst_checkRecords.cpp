@@ -1,6 +1,7 @@
 #include "models/check.h"
 #include "models/sale.h"
 #include "models/shift.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QMap>
@@ -652,5 +653,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckRecords)
+TOVIRA_TEST_GUILESS_MAIN(TestCheckRecords)
 #include "tst_checkRecords.moc"

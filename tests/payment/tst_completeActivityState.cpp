@@ -1,6 +1,7 @@
 #include "common/saleSeams.h"
 #include "complete/completeActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
+#include "support/testMain.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -146,5 +147,5 @@ private:
     RecordingReceiptPrinting printing;
 };
 
-QTEST_GUILESS_MAIN(TestCompleteActivityState)
+TOVIRA_TEST_GUILESS_MAIN(TestCompleteActivityState)
 #include "tst_completeActivityState.moc"

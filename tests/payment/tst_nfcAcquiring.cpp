@@ -1,9 +1,11 @@
 // The NFC card flows against the in-process local back office, the host side played by the channel's
 // double: what is asked of the host, what each of its answers leads to, and that a paid card always
 // gets exactly one check.
-#include "payment/nfcShop.h"
+#include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
+#include "support/testMain.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace tovira;
@@ -540,5 +542,5 @@ private:
     std::unique_ptr<QSignalSpy> handled;
 };
 
-QTEST_GUILESS_MAIN(TestNfcAcquiring)
+TOVIRA_TEST_GUILESS_MAIN(TestNfcAcquiring)
 #include "tst_nfcAcquiring.moc"

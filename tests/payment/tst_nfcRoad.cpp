@@ -1,9 +1,10 @@
 // The whole road of an NFC card sale: the payment screen, the till's local-socket channel, the
 // acquiring apps' host simulator as a child process and the local back office over real HTTP.
 #include "channel/acquiringHostProcess.h"
-#include "payment/nfcShop.h"
+#include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
 #include "road/tillSecrets.h"
+#include "support/testMain.h"
 
 using namespace tovira;
 using namespace tovira::nfcTest;
@@ -71,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNfcRoad)
+TOVIRA_TEST_GUILESS_MAIN(TestNfcRoad)
 #include "tst_nfcRoad.moc"

@@ -1,8 +1,9 @@
 #include "common/saleSeams.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/paymentTypes.h"
 #include "payment/paymentActivityState.h"
-#include "payment/paymentTypes.h"
 #include "sales/saleJournal.h"
-#include "screens/appFixture.h"
+#include "support/testMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,5 +210,5 @@ private:
     RecordingAcquiringFlows flows;
 };
 
-QTEST_GUILESS_MAIN(TestPaymentActivityState)
+TOVIRA_TEST_GUILESS_MAIN(TestPaymentActivityState)
 #include "tst_paymentActivityState.moc"

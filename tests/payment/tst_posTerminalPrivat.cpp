@@ -1,7 +1,7 @@
 // The card payment on the POS terminal from the payment screen's pay button to the check: a real
 // simulated terminal and a real local back office, both in-process on free loopback ports.
-#include "cart/cartFixture.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/tillFixture.h"
 #include "jsonTerminal/terminalBridge.h"
 #include "payment/paymentActivityState.h"
 #include "payment/posTerminalPrivat.h"
@@ -9,6 +9,7 @@
 #include "road/tillSecrets.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QHostAddress>
@@ -488,5 +489,5 @@ private:
     std::unique_ptr<AcquiringModules> modules;
 };
 
-QTEST_GUILESS_MAIN(TestPosTerminalPrivat)
+TOVIRA_TEST_GUILESS_MAIN(TestPosTerminalPrivat)
 #include "tst_posTerminalPrivat.moc"

@@ -1,5 +1,6 @@
 #include "sales/saleJournal.h"
 #include "sales/saleSubmission.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleJournal)
+TOVIRA_TEST_GUILESS_MAIN(TestSaleJournal)
 #include "tst_saleJournal.moc"

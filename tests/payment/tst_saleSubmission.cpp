@@ -1,9 +1,10 @@
-#include "cart/cartFixture.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/cartFixture.h"
+#include "fixtures/paymentTypes.h"
+#include "fixtures/tillFixture.h"
 #include "payment/paymentActivityState.h"
-#include "payment/paymentTypes.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
+#include "support/testMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -206,5 +207,5 @@ private:
     std::unique_ptr<AppContext> quickContext;
 };
 
-QTEST_GUILESS_MAIN(TestSaleSubmission)
+TOVIRA_TEST_GUILESS_MAIN(TestSaleSubmission)
 #include "tst_saleSubmission.moc"

@@ -1,7 +1,8 @@
 #include "customer/customerActivityState.h"
 #include "customerDetails/customerDetailsActivityState.h"
 #include "customers/customersActivityState.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -258,5 +259,5 @@ void CustomersStateTest::detailsEditRoad() {
     }
 }
 
-QTEST_GUILESS_MAIN(CustomersStateTest)
+TOVIRA_TEST_GUILESS_MAIN(CustomersStateTest)
 #include "tst_customersState.moc"

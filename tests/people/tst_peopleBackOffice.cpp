@@ -3,10 +3,11 @@
 #include "backoffice/saleDesk.h"
 #include "customer/customerActivityState.h"
 #include "customers/customersActivityState.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"
+#include "support/testMain.h"
 #include "text/numberText.h"
 
 #include <QTest>
@@ -220,5 +221,5 @@ void PeopleBackOfficeTest::saleShowsAsAMovement() {
     QCOMPARE(row.sale, u'#' + checkId);
 }
 
-QTEST_MAIN(PeopleBackOfficeTest)
+TOVIRA_TEST_MAIN(PeopleBackOfficeTest)
 #include "tst_peopleBackOffice.moc"

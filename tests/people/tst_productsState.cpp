@@ -1,7 +1,9 @@
+#include "fixtures/appFixture.h"
+#include "fixtures/products.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"
-#include "screens/appFixture.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -15,15 +17,13 @@ using Pairs = QList<std::pair<QString, QString>>;
 
 Product product(const QString &code, const QString &name, const QString &categoryId = QStringLiteral("c1"),
                 const QString &price = QStringLiteral("10.00"), const QString &track = QStringLiteral("0")) {
-    Product made;
-    made.code = code;
-    made.id = QStringLiteral("id-") + code;
-    made.name = name;
-    made.categoryId = categoryId;
-    made.priceRetailUAH = price;
-    made.track = track;
-    made.barcode = QStringLiteral("482000") + code;
-    return made;
+    return Product{.code = code,
+                   .id = QStringLiteral("id-") + code,
+                   .name = name,
+                   .barcode = QStringLiteral("482000") + code,
+                   .categoryId = categoryId,
+                   .track = track,
+                   .priceRetailUAH = price};
 }
 
 // Categories "Напої" (c1) and "Бакалія" (c2); units шт (u1), кг (u2); tax groups A and excise B.
@@ -365,5 +365,5 @@ void ProductsStateTest::pagingAndPullDown() {
     QCOMPARE(details.query().value("offset"), QStringLiteral("0"));
 }
 
-QTEST_GUILESS_MAIN(ProductsStateTest)
+TOVIRA_TEST_GUILESS_MAIN(ProductsStateTest)
 #include "tst_productsState.moc"

@@ -2,6 +2,7 @@
 // when one loads, none at all when the plugins are hidden (TOVIRA_HIDE_NETWORK_BACKENDS, set by CTest on
 // a second run of this test).
 #include "platform/connectivity.h"
+#include "support/testMain.h"
 #include "utils/outsideLinks.h"
 
 #include <QCoreApplication>
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivity)
+TOVIRA_TEST_GUILESS_MAIN(TestConnectivity)
 #include "tst_connectivity.moc"

@@ -1,4 +1,5 @@
 #include "platform/preferences.h"
+#include "support/testMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,5 +38,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPreferences)
+TOVIRA_TEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

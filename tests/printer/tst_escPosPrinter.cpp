@@ -1,6 +1,7 @@
 // The ESC/POS bytes of receipt operations, read back by the tests' own decoder.
 #include "platform/printer/qrRaster.h"
 #include "printer/printerTestKit.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <qrencode.h>
@@ -302,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEscPosPrinter)
+TOVIRA_TEST_GUILESS_MAIN(TestEscPosPrinter)
 #include "tst_escPosPrinter.moc"

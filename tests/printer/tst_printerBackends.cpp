@@ -3,6 +3,7 @@
 #include "platform/printer/printerFactory.h"
 #include "platform/printer/textPreviewPrinter.h"
 #include "printer/escPosTestDecoder.h"
+#include "support/testMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterBackends)
+TOVIRA_TEST_GUILESS_MAIN(TestPrinterBackends)
 #include "tst_printerBackends.moc"

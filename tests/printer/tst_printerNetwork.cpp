@@ -2,6 +2,7 @@
 // up or stays silent, and a printer device (a named pipe standing in for /dev/usb/lp0).
 #include "platform/printer/escPosPrinter.h"
 #include "printer/escPosTestDecoder.h"
+#include "support/testMain.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterNetwork)
+TOVIRA_TEST_GUILESS_MAIN(TestPrinterNetwork)
 #include "tst_printerNetwork.moc"

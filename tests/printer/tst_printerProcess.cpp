@@ -1,6 +1,7 @@
 // tovira-printer as the demo runs it: a child process that the till's ESC/POS printer talks to over TCP.
 #include "platform/printer/escPosPrinter.h"
 #include "printer/simulatorProcess.h"
+#include "support/testMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -139,5 +140,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterProcess)
+TOVIRA_TEST_GUILESS_MAIN(TestPrinterProcess)
 #include "tst_printerProcess.moc"

@@ -4,6 +4,7 @@
 #include "printer/escPosTestDecoder.h"
 #include "receipt/receipt.h"
 #include "support/receiptSamples.h"
+#include "support/testMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -257,5 +258,5 @@ void TestReceipt::escPosCarriesTheTextsAndTheFiscalLink() {
     QCOMPARE(job.events.count(QStringLiteral("cut")), 1);
 }
 
-QTEST_GUILESS_MAIN(TestReceipt)
+TOVIRA_TEST_GUILESS_MAIN(TestReceipt)
 #include "tst_receipt.moc"

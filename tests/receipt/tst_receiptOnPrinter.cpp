@@ -2,6 +2,7 @@
 #include "printer/simulatorProcess.h"
 #include "receipt/receipt.h"
 #include "support/receiptSamples.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <algorithm>
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceiptOnPrinter)
+TOVIRA_TEST_GUILESS_MAIN(TestReceiptOnPrinter)
 #include "tst_receiptOnPrinter.moc"

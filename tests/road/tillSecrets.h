@@ -2,7 +2,7 @@
 // What a till signed in to the local back office must never write to the console, read from what
 // actually went on the wire, and the check that the console of a road test holds none of it.
 #include "api/hs256Check.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
 #include "support/secretWatch.h"
 
 #include <QJsonDocument>

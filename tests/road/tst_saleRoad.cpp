@@ -5,7 +5,8 @@
 #include "cart/cartActivityState.h"
 #include "common/printerReceiptPrinting.h"
 #include "complete/completeActivityState.h"
-#include "dashboard/dashboardFixture.h"
+#include "fixtures/tillFixture.h"
+#include "fixtures/viewRig.h"
 #include "keyboard/keyboardActivityState.h"
 #include "payment/paymentActivityState.h"
 #include "platform/printer/printerFactory.h"
@@ -13,8 +14,8 @@
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 #include "screens.h"
-#include "screens/viewRig.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -267,5 +268,5 @@ void TestSaleRoad::saleToTheNextSale() {
     QVERIFY(till.dialogs.shown.isEmpty());
 }
 
-QTEST_MAIN(TestSaleRoad)
+TOVIRA_TEST_MAIN(TestSaleRoad)
 #include "tst_saleRoad.moc"

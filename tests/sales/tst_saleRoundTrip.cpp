@@ -5,6 +5,7 @@
 #include "config/saleMap.h"
 #include "platform/preferences.h"
 #include "sales/salesOperations.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 #include "text/numberText.h"
 
@@ -116,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaleRoundTrip)
+TOVIRA_TEST_GUILESS_MAIN(TestSaleRoundTrip)
 #include "tst_saleRoundTrip.moc"

@@ -1,5 +1,6 @@
 #include "sales/salesDecoder.h"
 #include "sales/salesSample.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesDecoder)
+TOVIRA_TEST_GUILESS_MAIN(TestSalesDecoder)
 #include "tst_salesDecoder.moc"

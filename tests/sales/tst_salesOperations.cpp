@@ -3,6 +3,7 @@
 #include "sales/acquiringOperations.h"
 #include "sales/salesOperations.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QTest>
 #include <boost/json/array.hpp>
@@ -570,5 +571,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesOperations)
+TOVIRA_TEST_GUILESS_MAIN(TestSalesOperations)
 #include "tst_salesOperations.moc"

@@ -1,6 +1,7 @@
 #include "common/screenArgs.h"
-#include "screens/appFixture.h"
+#include "fixtures/appFixture.h"
 #include "start/myHomePageState.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -84,5 +85,5 @@ void TestMyHomePage::routesOnce() {
     QCOMPARE(app.navigator.steps.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestMyHomePage)
+TOVIRA_TEST_GUILESS_MAIN(TestMyHomePage)
 #include "tst_myHomePage.moc"

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/receiptPrinter.h"
 #include "support/receiptSamples.h"
+#include "support/testMain.h"
 
 #include <QTest>
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrintCheck)
+TOVIRA_TEST_GUILESS_MAIN(TestPrintCheck)
 #include "tst_printCheck.moc"

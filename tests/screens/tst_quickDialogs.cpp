@@ -1,5 +1,6 @@
 #include "common/shell.h"
 #include "support/quickItems.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -142,5 +143,5 @@ void TestQuickDialogs::twoButtonOffersNoThenYesInRed() {
     QTRY_VERIFY(task.isReady());
 }
 
-QTEST_MAIN(TestQuickDialogs)
+TOVIRA_TEST_MAIN(TestQuickDialogs)
 #include "tst_quickDialogs.moc"

@@ -1,9 +1,10 @@
 #include "common/screenState.h"
 #include "common/shell.h"
+#include "fixtures/appFixture.h"
+#include "fixtures/viewRig.h"
 #include "screens.h"
-#include "screens/appFixture.h"
-#include "screens/viewRig.h"
 #include "start/myHomePageState.h"
+#include "support/testMain.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -299,5 +300,5 @@ void TestQuickNavigator::startPageRoutesThroughTheStack() {
     QCOMPARE(m_app->config.prefs(), &m_app->preferences);
 }
 
-QTEST_MAIN(TestQuickNavigator)
+TOVIRA_TEST_MAIN(TestQuickNavigator)
 #include "tst_quickNavigator.moc"

@@ -7,6 +7,7 @@
 #include "receipt/receipt.h"
 #include "settings/settings.h"
 #include "support/receiptSamples.h"
+#include "support/testMain.h"
 
 #include <QCoroSignal>
 #include <QRegularExpression>
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReceiptPrinting)
+TOVIRA_TEST_GUILESS_MAIN(TestReceiptPrinting)
 #include "tst_receiptPrinting.moc"

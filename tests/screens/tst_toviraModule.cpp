@@ -1,4 +1,5 @@
 #include "common/shell.h"
+#include "support/testMain.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -54,5 +55,5 @@ void TestToviraModule::decimalFilterOnATextField() {
     QCOMPARE(field->property("text").toString(), shown);
 }
 
-QTEST_MAIN(TestToviraModule)
+TOVIRA_TEST_MAIN(TestToviraModule)
 #include "tst_toviraModule.moc"

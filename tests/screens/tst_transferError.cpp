@@ -1,6 +1,7 @@
 #include "common/transferError.h"
 #include "platform/dialogs.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 
 #include <QObject>
 #include <QTest>
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTransferError)
+TOVIRA_TEST_GUILESS_MAIN(TestTransferError)
 #include "tst_transferError.moc"

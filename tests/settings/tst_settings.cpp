@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "support/testMain.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettings)
+TOVIRA_TEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

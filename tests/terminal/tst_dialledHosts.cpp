@@ -1,5 +1,6 @@
 // Guards the build that runs the tests: nothing it dials by itself may lie on the shop's network.
 #include "settings/settings.h"
+#include "support/testMain.h"
 
 #include <QHostAddress>
 #include <QTest>
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDialledHosts)
+TOVIRA_TEST_GUILESS_MAIN(TestDialledHosts)
 #include "tst_dialledHosts.moc"

@@ -1,5 +1,6 @@
 // The tovira-posterminal executable as the demo starts it, driven through the real terminal link.
 #include "jsonTerminal/terminalClient.h"
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QCoroTask>
@@ -222,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPosTerminalProcess)
+TOVIRA_TEST_GUILESS_MAIN(TestPosTerminalProcess)
 #include "tst_posTerminalProcess.moc"

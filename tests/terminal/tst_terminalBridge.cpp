@@ -2,6 +2,7 @@
 #include "jsonTerminal/terminalBridge.h"
 #include "jsonTerminal/terminalClient.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 #include "terminal/scriptedTerminal.h"
 
 #include <QNetworkAccessManager>
@@ -203,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTerminalBridge)
+TOVIRA_TEST_GUILESS_MAIN(TestTerminalBridge)
 #include "tst_terminalBridge.moc"

@@ -1,6 +1,7 @@
 // The terminal link against a terminal scripted on a loopback socket.
 #include "jsonTerminal/terminalClient.h"
 #include "support/consoleCapture.h"
+#include "support/testMain.h"
 #include "terminal/scriptedTerminal.h"
 #include "text/jsonText.h"
 
@@ -304,5 +305,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTerminalClient)
+TOVIRA_TEST_GUILESS_MAIN(TestTerminalClient)
 #include "tst_terminalClient.moc"

@@ -1,3 +1,4 @@
+#include "support/testMain.h"
 #include "text/jsonText.h"
 
 #include <QTest>
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJsonText)
+TOVIRA_TEST_GUILESS_MAIN(TestJsonText)
 #include "tst_jsonText.moc"

@@ -1,3 +1,4 @@
+#include "support/testMain.h"
 #include "text/numberText.h"
 
 #include <QTest>
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNumberText)
+TOVIRA_TEST_GUILESS_MAIN(TestNumberText)
 #include "tst_numberText.moc"

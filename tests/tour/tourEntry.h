@@ -1,6 +1,6 @@
 #pragma once
+#include "fixtures/appFixture.h"
 #include "platform/screenId.h"
-#include "screens/appFixture.h"
 #include "settings/settings.h"
 
 #include <QList>

@@ -1,6 +1,7 @@
 #include "common/qmlWarnings.h"
 #include "common/shell.h"
 #include "screens.h"
+#include "support/testMain.h"
 #include "tour/tourEntry.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ void TestScreenTour::render() {
     m_warnings->clear();
 
     QQmlEngine engine;
-    AppFixture app(tour.settings ? tour.settings() : AppFixture::offlineSettings());
+    AppFixture app(tour.settings ? tour.settings() : fixtures::offlineSettings());
     Shell shell(engine);
     QString errors;
     QVERIFY2(shell.load(errors), qPrintable(errors));
@@ -190,5 +191,5 @@ void TestScreenTour::writeTexts() {
     file.write(made.toUtf8());
 }
 
-QTEST_MAIN(TestScreenTour)
+TOVIRA_TEST_MAIN(TestScreenTour)
 #include "tst_screenTour.moc"

@@ -1,3 +1,4 @@
+#include "support/testMain.h"
 #include "utils/decimalTextInputFormatter.h"
 
 #include <QQmlComponent>
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDecimalTextInputFormatter)
+TOVIRA_TEST_MAIN(TestDecimalTextInputFormatter)
 #include "tst_decimalTextInputFormatter.moc"

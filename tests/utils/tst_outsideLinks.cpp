@@ -1,3 +1,4 @@
+#include "support/testMain.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOutsideLinks)
+TOVIRA_TEST_GUILESS_MAIN(TestOutsideLinks)
 #include "tst_outsideLinks.moc"

@@ -1,3 +1,4 @@
+#include "support/testMain.h"
 #include "utils/dateFormats.h"
 #include "utils/hexColor.h"
 #include "utils/keyboardLayout.h"
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextHelpers)
+TOVIRA_TEST_GUILESS_MAIN(TestTextHelpers)
 #include "tst_textHelpers.moc"

@@ -1,5 +1,6 @@
 // Figures for the back office are written and read the same on a device set to Ukrainian, whose decimal
 // separator is a comma. CTest runs this with LANG and LC_ALL set to uk_UA.UTF-8.
+#include "support/testMain.h"
 #include "text/jsonText.h"
 #include "text/numberText.h"
 
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWireNumbers)
+TOVIRA_TEST_GUILESS_MAIN(TestWireNumbers)
 #include "tst_wireNumbers.moc"

@@ -2,6 +2,7 @@
 #include "addProductDiscount/addProductDiscountActivityState.h"
 #include "cart/cartActivityState.h"
 #include "config/config.h"
+#include "fixtures/products.h"
 #include "support/quickItems.h"
 #include "tour/tourEntry.h"
 
@@ -23,13 +24,13 @@ struct Good {
 
 void fillCart(Config &config, std::initializer_list<Good> goods) {
     for (const Good &good : goods) {
-        Product product;
-        product.code = QString::fromUtf8(good.code);
-        product.name = QString::fromUtf8(good.name);
-        product.priceRetailUAH = QString::fromUtf8(good.price);
-        product.units_name = QString::fromUtf8(good.unit);
-        product.is_weight =
-            product.units_name == QStringLiteral("кг") ? QStringLiteral("1") : QStringLiteral("0");
+        const QString unit = QString::fromUtf8(good.unit);
+        const Product product{.code = QString::fromUtf8(good.code),
+                              .name = QString::fromUtf8(good.name),
+                              .units_name = unit,
+                              .is_weight =
+                                  unit == QStringLiteral("кг") ? QStringLiteral("1") : QStringLiteral("0"),
+                              .priceRetailUAH = QString::fromUtf8(good.price)};
         config.catalogue.putProduct(product);
         config.sale.putLine(product.code, QString::fromUtf8(good.quantity));
     }

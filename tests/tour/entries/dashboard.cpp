@@ -31,7 +31,7 @@ namespace {
 // Signs the demo cashier in and loads the user, the goods and the categories into the shared state,
 // as the dashboard's own load does.
 bool loadDemoShop(Config &config) {
-    Settings settings = AppFixture::offlineSettings();
+    Settings settings = fixtures::offlineSettings();
     settings.apiBase = settings.imageHost = demoBackOffice().baseUrl();
     ToviraAPI api(settings);
     MemoryPreferences preferences;

@@ -1,7 +1,10 @@
-#include "history/historyDesk.h"
+#include "catalogue/catalogueLoader.h"
+#include "fixtures/historyDesk.h"
 #include "saleView/saleActivityState.h"
 #include "sales/salesActivityState.h"
+#include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
+#include "text/numberText.h"
 #include "tour/tourEntry.h"
 
 #include <QCoreApplication>
@@ -37,7 +40,7 @@ TourShop *freshShop() {
     if (opened == 0)
         qAddPostRoutine([] { shop.reset(); }); // its sockets go before the application does
     shop.reset();
-    auto options = backoffice::BackOfficeOptions::fromSettings(TillFixture::baseSettings());
+    auto options = backoffice::BackOfficeOptions::fromSettings(fixtures::demoShopSettings());
     options.databasePath = folder.filePath(QStringLiteral("shop%1.db").arg(++opened));
     shop = std::make_unique<TourShop>(std::move(options));
     if (!shop->ready()) {
@@ -53,7 +56,7 @@ TourShop *currentShop = nullptr;
 // A fresh shop, and the program's settings pointing at it.
 Settings shopSettings() {
     currentShop = freshShop();
-    Settings settings = TillFixture::baseSettings();
+    Settings settings = fixtures::demoShopSettings();
     if (currentShop)
         settings.apiBase = settings.imageHost = currentShop->server.baseUrl();
     return settings;

@@ -1,4 +1,4 @@
-#include "../../payment/paymentTypes.h"
+#include "fixtures/paymentTypes.h"
 #include "payment/paymentActivityState.h"
 #include "tour/tourEntry.h"
 

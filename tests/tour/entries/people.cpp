@@ -23,7 +23,7 @@ namespace {
 // service for the entry's screens. False, with the entry failed, when they did not come.
 bool demoShopLoaded(AppFixture &app) {
     const QUrl office = demoBackOffice().baseUrl();
-    Settings settings = AppFixture::offlineSettings();
+    Settings settings = fixtures::offlineSettings();
     settings.apiBase = settings.imageHost = office;
     app.settings.stockBase = office;
     ToviraAPI api(settings);
