@@ -1,7 +1,7 @@
 #include "api/requestToken.h"
-#include "cart/cartFixture.h"
 #include "config/config.h"
 #include "config/saleMap.h"
+#include "fixtures/cartFixture.h"
 #include "sales/operationSupport.h"
 #include "sales/saleJournal.h"
 #include "text/numberText.h"
