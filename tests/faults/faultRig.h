@@ -37,26 +37,6 @@ constexpr int kRequestLimitMs = 1000;
 constexpr TerminalLimits kTerminalLimits{1000ms, 1500ms};
 constexpr PrinterTimeLimits kPrinterLimits{1000ms, 1500ms};
 
-// The till's context over the doubles, as TillFixture makes it, with short time limits: the
-// back-office client copies its settings when it is made, so they are in place before it.
-struct FaultTill {
-    explicit FaultTill(Settings limited)
-        : settings(std::move(limited)) {
-        config.setPrefs(&preferences);
-    }
-
-    Settings settings;
-    RequestLog network;
-    Config config;
-    ToviraAPI api{settings, &network};
-    MemoryPreferences preferences;
-    SwitchableConnectivity connectivity;
-    RecordingUrlLauncher urlLauncher;
-    RecordingNavigator navigator;
-    RecordingDialogs dialogs;
-    AppContext context{config, api, settings, &preferences, connectivity, urlLauncher, navigator, dialogs};
-};
-
 class FaultRig {
 public:
     FaultRig() {
@@ -70,7 +50,7 @@ public:
         settings.terminalHost = QStringLiteral("127.0.0.1");
         settings.terminalPort = terminal.listen(QHostAddress::LocalHost, 0);
         settings.bridgePort = 0;
-        till = std::make_unique<FaultTill>(std::move(settings));
+        till = std::make_unique<TillFixture>(std::move(settings));
         printerPort = printer.listen(0);
         receiptPrinter = makeReceiptPrinter(QStringLiteral("tcp://127.0.0.1:%1").arg(printerPort),
                                             QStringLiteral("epson-80"), kPrinterLimits);
@@ -156,7 +136,7 @@ public:
 
     QTemporaryDir folder;
     std::unique_ptr<backoffice::BackOfficeServer> office;
-    std::unique_ptr<FaultTill> till;
+    std::unique_ptr<TillFixture> till;
     SaleJournal journal{folder.filePath(QStringLiteral("sales"))};
     posterminal::SimulatedTerminal terminal{posterminal::SimulatorOptions{}};
     TerminalBridge bridge{0, QStringList()};
