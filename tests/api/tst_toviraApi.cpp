@@ -5,6 +5,7 @@
 #include "support/testMain.h"
 
 #include <QDateTime>
+#include <QNetworkAccessManager>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTest>
@@ -26,6 +27,19 @@ Ending endingOf(const ApiResult &result) {
     if (result.accepted())
         return Ending::Accepted;
     return result.transportFailure ? Ending::Unreachable : Ending::Refused;
+}
+
+// What a caller of the client came to: its request's result and, when it asked for one after a
+// failure (as a sale whose outcome is unknown is looked up), that of its second request.
+struct CallerEnd {
+    std::optional<ApiResult> first;
+    std::optional<ApiResult> lookup;
+};
+
+QCoro::Task<> callAndLookUp(ToviraAPI &client, QString path, bool lookUp, CallerEnd &end) {
+    end.first = co_await client.api(std::move(path), boost::json::object());
+    if (lookUp && !end.first->accepted())
+        end.lookup = co_await client.api(QStringLiteral("check/get_check"), boost::json::object());
 }
 
 QByteArray utf8(const char8_t *text) {
@@ -514,6 +528,54 @@ private slots:
         QCOMPARE(secondResult.accepted(), secondReason.isEmpty());
         QCOMPARE(secondResult.refusal, secondReason);
         QCOMPARE(f.client.err(), QStringLiteral("api: перша"));
+    }
+
+    // The client destroyed with requests still out: every awaiting caller resumes before the
+    // client's members go and runs to its end, with its request unreachable and never accepted
+    // (the back office holds its "ok" answers); a request asked for on the way out fails at once
+    // without being sent.
+    void clientGoingFinishesRequestsInFlight_data() {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("ownNetwork");
+        QTest::addColumn<bool>("lookUp");
+        QTest::newRow("a read, the client's own network")
+            << QStringList{QStringLiteral("users/get_user_by_token")} << true << false;
+        QTest::newRow("a write under its whole limit, a given network, then a lookup")
+            << QStringList{QStringLiteral("rro/sale")} << false << true;
+        QStringList many; // more than the network opens connections to one host: some wait in it
+        for (int i = 0; i < 8; ++i)
+            many.append(i % 2 ? QStringLiteral("clients/clients") : QStringLiteral("users/account_logout"));
+        QTest::newRow("eight side by side, the client's own network") << many << true << true;
+        QTest::newRow("eight side by side, a given network") << many << false << false;
+    }
+    void clientGoingFinishesRequestsInFlight() {
+        QFETCH(QStringList, paths);
+        QFETCH(bool, ownNetwork);
+        QFETCH(bool, lookUp);
+        ApiFixture f;
+        f.settings.requestTimeoutMs = 600000;
+        ScriptedResponse ok = ScriptedResponse::json(R"({"status":"ok","data":{}})");
+        ok.held = true;
+        for (qsizetype i = 0; i < 2 * paths.size(); ++i)
+            f.server.enqueue(ok);
+        QNetworkAccessManager network;
+        auto client = std::make_unique<ToviraAPI>(f.settings, ownNetwork ? nullptr : &network);
+        std::vector<CallerEnd> ends(std::size_t(paths.size()));
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            callAndLookUp(*client, paths[i], lookUp, ends[std::size_t(i)]);
+        QTRY_VERIFY(f.server.requests().size() >= std::min<qsizetype>(paths.size(), 6));
+
+        client.reset();
+        for (const CallerEnd &end : ends) {
+            QVERIFY(end.first.has_value());
+            QCOMPARE(int(endingOf(*end.first)), int(Ending::Unreachable));
+            QVERIFY2(end.first->transportFailure->contains(QLatin1String("closed")),
+                     qPrintable(*end.first->transportFailure));
+            QCOMPARE(end.lookup.has_value(), lookUp);
+            // Had it been sent, it would still be waiting for its answer.
+            if (lookUp)
+                QVERIFY(end.lookup->transportFailure->contains(QLatin1String("closed")));
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "toviraSettings.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -20,6 +21,8 @@ Q_LOGGING_CATEGORY(lcApi, "tovira.api")
 namespace {
 
 const QString tokenPlaceholder = QStringLiteral("<token>");
+// Whether the back office acted on a request cut off this way is not known.
+const QString closingFailure = QStringLiteral("the client closed before the answer came");
 
 QUrl requestUrl(const QUrl &base, const QString &path, const QByteArray &token) {
     QUrlQuery query;
@@ -94,7 +97,23 @@ ToviraAPI::ToviraAPI(const Settings &settings, QNetworkAccessManager *network)
     , m_ownNetwork(network ? nullptr : std::make_unique<QNetworkAccessManager>())
     , m_network(network ? network : m_ownNetwork.get()) {}
 
-ToviraAPI::~ToviraAPI() = default;
+ToviraAPI::~ToviraAPI() {
+    finishRequestsInFlight();
+}
+
+// QCoro resumes a coroutine waiting for a reply through a call queued on the reply, which would
+// never come: the reply goes with the network manager, or the event loop no longer runs. So the
+// call is delivered here, while every member the resumed coroutine may use is still in place.
+void ToviraAPI::finishRequestsInFlight() {
+    m_closing = true;
+    const QList<QPointer<QNetworkReply>> replies = std::exchange(m_inFlight, {});
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (!reply)
+            continue;
+        reply->abort();
+        QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    }
+}
 
 const QList<std::pair<QByteArray, QByteArray>> &ToviraAPI::headers() {
     // Accept-Encoding is left to the network stack, which asks for gzip ("gzip, deflate") and unpacks
@@ -116,6 +135,8 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
     m_err.clear();
     if (const auto unsafe = m_settings.unsafeHostError())
         co_return unreachable(*unsafe);
+    if (m_closing)
+        co_return unreachable(closingFailure);
 
     // The token carries the key and, on sign-in, the password: it never reaches the console or a message.
     const auto redacted = [token = QString::fromLatin1(token)](QString text) {
@@ -131,10 +152,17 @@ QCoro::Task<ApiBody> ToviraAPI::apiBody(QString path, boost::json::value params,
         request.setTransferTimeout(idleLimitMs(m_settings));
     const std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(request));
     const auto limit = read ? std::chrono::milliseconds(-1) : wholeLimit(m_settings);
-    if (!co_await qCoro(reply.get()).waitForFinished(limit)) {
+    m_inFlight.append(reply.get());
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(limit);
+    m_inFlight.removeOne(reply.get());
+    if (!finished) {
         reply->abort();
         co_return unreachable(QStringLiteral("no answer within %1 ms").arg(limit.count()));
     }
+    // Even an answer that came in full is not acted on while the client goes: what its caller would
+    // do next (decode it off the UI thread, store it) could outlive the objects it needs.
+    if (m_closing)
+        co_return unreachable(closingFailure);
     if (read && wentSilent(*reply))
         co_return unreachable(QStringLiteral("no data for %1 ms").arg(idleLimitMs(m_settings)));
     if (!answerArrived(*reply))

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
@@ -15,6 +16,7 @@
 #include <utility>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace tovira {
 
@@ -46,8 +48,10 @@ struct ApiBody {
 
 // The back-office client: signs each request, sends it and judges the answer's envelope.
 // The running program has exactly one, created by main; tests build their own.
-// Coroutines keep references to the client (and to the Preferences they are given), so both must
-// outlive the requests in flight.
+// Destroying the client finishes every request still out: its reply is aborted and the awaiting
+// coroutine resumes at once, before the client's members go, with the request unreachable (its
+// outcome unknown). A request started while the client goes is unreachable without being sent.
+// Coroutines that resume that way must check that their own objects still exist.
 class ToviraAPI {
 public:
     // Without a network manager the client makes and owns one.
@@ -102,11 +106,14 @@ public:
 
 private:
     QCoro::Task<QString> signIn(Preferences &prefs, QString email, QString password);
+    void finishRequestsInFlight();
 
     Settings m_settings;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     QNetworkAccessManager *m_network;
     QString m_err;
+    QList<QPointer<QNetworkReply>> m_inFlight; // replies whose coroutines wait for them
+    bool m_closing = false;                    // set once the client starts to go
 };
 
 } // namespace tovira
