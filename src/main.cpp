@@ -203,5 +203,9 @@ int main(int argc, char *argv[]) {
     if (line.parser.isSet(line.firstDashboardFrame))
         exitAfterDashboardFrame(shell, sinceStart);
     shell.navigator().replaceAll(ScreenId::Start);
-    return app.exec();
+    const int code = app.exec();
+    // Requests still out end here, while the screens, the journal and the flows their callers use
+    // still exist; the client itself goes after them.
+    api.close();
+    return code;
 }

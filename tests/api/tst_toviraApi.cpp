@@ -530,28 +530,32 @@ private slots:
         QCOMPARE(f.client.err(), QStringLiteral("api: перша"));
     }
 
-    // The client destroyed with requests still out: every awaiting caller resumes before the
-    // client's members go and runs to its end, with its request unreachable and never accepted
-    // (the back office holds its "ok" answers); a request asked for on the way out fails at once
-    // without being sent.
+    // The client closed, or destroyed, with requests still out: every awaiting caller resumes at
+    // once (before the client's members go) and runs to its end, with its request unreachable and
+    // never accepted (the back office holds its "ok" answers); a request asked for on the way out
+    // fails at once without being sent.
     void clientGoingFinishesRequestsInFlight_data() {
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<bool>("ownNetwork");
         QTest::addColumn<bool>("lookUp");
-        QTest::newRow("a read, the client's own network")
-            << QStringList{QStringLiteral("users/get_user_by_token")} << true << false;
-        QTest::newRow("a write under its whole limit, a given network, then a lookup")
-            << QStringList{QStringLiteral("rro/sale")} << false << true;
+        QTest::addColumn<bool>("destroyed"); // otherwise closed and kept
+        const QStringList read{QStringLiteral("users/get_user_by_token")};
+        const QStringList write{QStringLiteral("rro/sale")};
         QStringList many; // more than the network opens connections to one host: some wait in it
         for (int i = 0; i < 8; ++i)
             many.append(i % 2 ? QStringLiteral("clients/clients") : QStringLiteral("users/account_logout"));
-        QTest::newRow("eight side by side, the client's own network") << many << true << true;
-        QTest::newRow("eight side by side, a given network") << many << false << false;
+        QTest::newRow("a read, the client's own network, destroyed") << read << true << false << true;
+        QTest::newRow("a write, a given network, closed, then a lookup") << write << false << true << false;
+        QTest::newRow("a write, a given network, destroyed, then a lookup") << write << false << true << true;
+        QTest::newRow("eight side by side, the client's own network, destroyed")
+            << many << true << true << true;
+        QTest::newRow("eight side by side, a given network, closed") << many << false << false << false;
     }
     void clientGoingFinishesRequestsInFlight() {
         QFETCH(QStringList, paths);
         QFETCH(bool, ownNetwork);
         QFETCH(bool, lookUp);
+        QFETCH(bool, destroyed);
         ApiFixture f;
         f.settings.requestTimeoutMs = 600000;
         ScriptedResponse ok = ScriptedResponse::json(R"({"status":"ok","data":{}})");
@@ -565,7 +569,10 @@ private slots:
             callAndLookUp(*client, paths[i], lookUp, ends[std::size_t(i)]);
         QTRY_VERIFY(f.server.requests().size() >= std::min<qsizetype>(paths.size(), 6));
 
-        client.reset();
+        if (destroyed)
+            client.reset();
+        else
+            client->close();
         for (const CallerEnd &end : ends) {
             QVERIFY(end.first.has_value());
             QCOMPARE(int(endingOf(*end.first)), int(Ending::Unreachable));

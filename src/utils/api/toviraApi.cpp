@@ -98,13 +98,13 @@ ToviraAPI::ToviraAPI(const Settings &settings, QNetworkAccessManager *network)
     , m_network(network ? network : m_ownNetwork.get()) {}
 
 ToviraAPI::~ToviraAPI() {
-    finishRequestsInFlight();
+    close();
 }
 
 // QCoro resumes a coroutine waiting for a reply through a call queued on the reply, which would
 // never come: the reply goes with the network manager, or the event loop no longer runs. So the
 // call is delivered here, while every member the resumed coroutine may use is still in place.
-void ToviraAPI::finishRequestsInFlight() {
+void ToviraAPI::close() {
     m_closing = true;
     const QList<QPointer<QNetworkReply>> replies = std::exchange(m_inFlight, {});
     for (const QPointer<QNetworkReply> &reply : replies) {

@@ -48,10 +48,8 @@ struct ApiBody {
 
 // The back-office client: signs each request, sends it and judges the answer's envelope.
 // The running program has exactly one, created by main; tests build their own.
-// Destroying the client finishes every request still out: its reply is aborted and the awaiting
-// coroutine resumes at once, before the client's members go, with the request unreachable (its
-// outcome unknown). A request started while the client goes is unreachable without being sent.
-// Coroutines that resume that way must check that their own objects still exist.
+// Coroutines keep references to the client (and to the Preferences they are given); the client
+// ends them itself when it closes (see close()).
 class ToviraAPI {
 public:
     // Without a network manager the client makes and owns one.
@@ -98,6 +96,13 @@ public:
     // Tells the back office that the cashier signed out; the outcome is not reported.
     QCoro::Task<> logout();
 
+    // Finishes every request still out: its reply is aborted and the awaiting coroutine resumes at
+    // once with the request unreachable (its outcome unknown), even if its answer came meanwhile.
+    // From then on a request is unreachable without being sent. The destructor closes the client
+    // before its members go; the owner closes it earlier, while the objects the resumed coroutines
+    // use still exist. Coroutines that resume this way must check that their own objects do.
+    void close();
+
     // The network link the client sends through; the stock service's requests go the same way.
     QNetworkAccessManager &network() const { return *m_network; }
 
@@ -106,7 +111,6 @@ public:
 
 private:
     QCoro::Task<QString> signIn(Preferences &prefs, QString email, QString password);
-    void finishRequestsInFlight();
 
     Settings m_settings;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
