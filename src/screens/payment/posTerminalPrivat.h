@@ -68,8 +68,10 @@ private:
     QCoro::Task<std::optional<Charge>> chargeCard(SaleMap sale);
     QCoro::Task<std::optional<QString>> askTerminal(const PosTerminalSettings &terminal,
                                                     boost::json::object request);
-    std::optional<Charge> takeApproval(const QString &answer, SaleMap sale);
-    Charge keepCharge(SaleMap sale, const QString &rrn);
+    std::optional<QString> journalRequest(const SaleMap &sale, qint64 cardCents);
+    // The approval as a charge; a refusal or an unreadable answer told to the cashier.
+    std::optional<Charge> takeAnswer(const QString &answer, SaleMap sale, const QString &requestId);
+    Charge keepCharge(SaleMap sale, const QString &rrn, const QString &requestId);
     QCoro::Task<std::optional<Check>> submitCharged(const Charge &charge);
     QCoro::Task<std::optional<Check>> lookUpLost(const Charge &charge, const QString &entryId);
     // Looks a sale with this charge up among the day's checks; says so when it cannot.
