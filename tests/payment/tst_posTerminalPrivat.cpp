@@ -310,15 +310,19 @@ private slots:
     }
 
     // The terminal charged the card but its answer was lost: paying the same sale again first asks
-    // the cashier, and only a "Так" charges again. The first charge stays flagged in the journal.
+    // the cashier (after a restart too), and only a "Так" charges again. The first charge stays
+    // flagged in the journal.
     void lostAnswerAsksBeforeChargingAgain_data() {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("silent") << "silent";
-        QTest::newRow("closed mid-answer") << "close";
-        QTest::newRow("not JSON") << "garbage";
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("silent") << "silent" << false;
+        QTest::newRow("closed mid-answer") << "close" << false;
+        QTest::newRow("not JSON") << "garbage" << false;
+        QTest::newRow("silent, then a restart") << "silent" << true;
     }
     void lostAnswerAsksBeforeChargingAgain() {
         QFETCH(QString, mode);
+        QFETCH(bool, restart);
         setTerminalMode(mode, "1001", true);
         if (QTest::currentTestFailed())
             return;
@@ -327,6 +331,8 @@ private slots:
         QCoro::waitFor(state->submit());
         QCOMPARE(shop->till.dialogs.shown.last().title, "Термінал");
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        if (restart)
+            QVERIFY(state = restarted(false));
 
         shop->till.dialogs.answers = {false};
         QCoro::waitFor(state->submit());
@@ -491,8 +497,8 @@ private:
 
     // The same cart on a new payment screen of a till started again: a new journal on the same
     // folder and a new card flow.
-    std::unique_ptr<PaymentActivityState> restarted() {
-        auto selection = payWithCard(true);
+    std::unique_ptr<PaymentActivityState> restarted(bool withCash = true) {
+        auto selection = payWithCard(withCash);
         journal = std::make_unique<SaleJournal>(folder->path());
         shop->till.context.saleJournal = journal.get();
         flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge);

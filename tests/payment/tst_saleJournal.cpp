@@ -159,6 +159,11 @@ private slots:
             QCOMPARE(entry->cardCents, 25000);
             QCOMPARE(entry->sumCents, 32000);
         }
+        // A cash sale later is no card request: the last one asked of the terminal is still this one.
+        QVERIFY(restarted.begin(saleWith("[]"), sentAt.addDays(3)));
+        QCOMPARE(restarted.lastCardRequest().has_value(), kept);
+        if (kept)
+            QCOMPARE(restarted.lastCardRequest()->id, request->id);
     }
 
     void unreadableEntryIsLeftAlone() {

@@ -214,7 +214,7 @@ QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeC
         co_return std::nullopt;
     }
     const QPointer<PosTerminalPrivat> self(this);
-    if (m_unanswered == sale &&
+    if (lastRequestUnanswered(sale) &&
         !co_await twoButtonDialog(m_context.dialogs, this, unansweredTitle(), unansweredText()))
         co_return std::nullopt;
     const std::optional<QString> requestId = journalRequest(sale, *amount);
@@ -226,8 +226,15 @@ QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeC
     // No answer at all (this object or its link went first): the request stays in the journal unanswered.
     if (!self || !answer)
         co_return std::nullopt;
-    m_unanswered = answerWasLost(*answer) ? std::optional<SaleMap>(sale) : std::nullopt;
     co_return takeAnswer(*answer, std::move(sale), *requestId);
+}
+
+// Whether the terminal never answered the last card request, and it was for this very sale: the card
+// may have been charged, so the cashier is asked before it is charged again (after a restart too).
+bool PosTerminalPrivat::lastRequestUnanswered(const SaleMap &sale) const {
+    SaleJournal *journal = m_context.saleJournal;
+    const std::optional<JournalEntry> last = journal ? journal->lastCardRequest() : std::nullopt;
+    return last && last->state == JournalEntry::State::CardRequested && last->sale == sale;
 }
 
 // The card request is journaled before it leaves: an answer that never comes leaves it there, so a

@@ -68,6 +68,7 @@ private:
     QCoro::Task<std::optional<Charge>> chargeCard(SaleMap sale);
     QCoro::Task<std::optional<QString>> askTerminal(const PosTerminalSettings &terminal,
                                                     boost::json::object request);
+    bool lastRequestUnanswered(const SaleMap &sale) const;
     std::optional<QString> journalRequest(const SaleMap &sale, qint64 cardCents);
     // The approval as a charge; a refusal or an unreadable answer told to the cashier.
     std::optional<Charge> takeAnswer(const QString &answer, SaleMap sale, const QString &requestId);
@@ -85,8 +86,6 @@ private:
     TerminalLimits m_limits;
     std::unique_ptr<TerminalClient> m_standing;
     std::unique_ptr<TerminalClient> m_paymentLink;
-    // The sale whose last card request got no answer: paying it again asks the cashier first.
-    std::optional<SaleMap> m_unanswered;
 };
 
 } // namespace tovira

@@ -307,6 +307,13 @@ QList<JournalEntry> SaleJournal::unansweredCardRequests() const {
     return list;
 }
 
+std::optional<JournalEntry> SaleJournal::lastCardRequest() const {
+    const QList<JournalEntry> all = entries();
+    const auto last =
+        std::find_if(all.rbegin(), all.rend(), [](const JournalEntry &entry) { return entry.cardCents > 0; });
+    return last == all.rend() ? std::nullopt : std::optional<JournalEntry>(*last);
+}
+
 QList<JournalEntry> SaleJournal::openCharges() const {
     const QList<JournalEntry> all = entries();
     QStringList issuedCards;

@@ -89,6 +89,8 @@ public:
                                              const QString &rrn);
     // The card requests whose answer never came, oldest first.
     QList<JournalEntry> unansweredCardRequests() const;
+    // The newest card request, whatever became of it; nothing when no card was ever asked for here.
+    std::optional<JournalEntry> lastCardRequest() const;
     // The charged cards whose sale has no issued check yet, oldest first.
     QList<JournalEntry> openCharges() const;
     // The open charge of this very sale (the same map but for the acquirer keys), so that paying it
