@@ -360,7 +360,7 @@ void TestDashBoardState::pagesShowTheirCategory() {
     auto state = m_fixture->openLoaded();
     QVERIFY(state);
     const Config &config = m_fixture->till.config;
-    const Category &bakery = config.catalogue.categories().at(3);
+    const Category bakery = config.catalogue.categories().at(3);
     QCOMPARE(bakery.name, QStringLiteral("Хліб і випічка"));
 
     state->selectCategory(3);
