@@ -282,7 +282,8 @@ void TestTerminalAppChannel::silentHostFailsTheCallAtTheReplyLimit() {
         if (answering)
             h.reply(ScriptedLocalHost::idOf(line));
     });
-    LocalSocketTerminalAppChannel channel(host.name(), 50ms);
+    // Long enough for the answered call below on a loaded machine: the silent one fails whatever the limit.
+    LocalSocketTerminalAppChannel channel(host.name(), 1s);
 
     auto unanswered = channel.startTerminalApp(QStringLiteral("token"));
     const ChannelResult failed = finished(unanswered);

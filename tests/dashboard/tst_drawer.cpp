@@ -289,8 +289,11 @@ void TestDrawer::journalSurvivesSignOut() {
     fillWorkingTill(till, QStringLiteral("dev-key"));
     const SaleMap sale{{"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
     const std::optional<JournalEntry> sending = journal.begin(sale);
-    const std::optional<JournalEntry> charged = journal.recordCharge(sale, QStringLiteral("634923266831"));
-    QVERIFY(sending && charged);
+    const std::optional<JournalEntry> request = journal.beginCardRequest(sale, 2550);
+    QVERIFY(sending && request);
+    const std::optional<JournalEntry> charged =
+        journal.recordCharge(request->id, sale, QStringLiteral("634923266831"));
+    QVERIFY(charged);
     const auto state = till.dashboard(false);
 
     state->logout();

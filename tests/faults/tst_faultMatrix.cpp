@@ -176,15 +176,35 @@ std::unique_ptr<PaymentActivityState> openPayment(FaultRig &rig, PayBy pay, int 
     return state->canPay() ? std::move(state) : nullptr;
 }
 
-// The card transactions of the terminal's ledger.
-QStringList charged(const FaultRig &rig) {
+// The card transactions of the terminal's ledger: (rrn, amount in cents).
+QList<std::pair<QString, qint64>> charged(const FaultRig &rig) {
     const std::string text = json::write(rig.terminal.ledger().toJson(), json::KeyOrder::AsStored);
     const QJsonArray purchases =
         QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value("purchases").toArray();
-    QStringList rrns;
+    QList<std::pair<QString, qint64>> charges;
     for (const QJsonValue &purchase : purchases)
-        rrns << purchase.toObject().value("rrn").toString();
-    return rrns;
+        charges.append({purchase.toObject().value("rrn").toString(),
+                        num::cents(purchase.toObject().value("amount").toString()).value_or(-1)});
+    return charges;
+}
+
+// The charges on no issued check and in no open "charged" entry: each must be met by a card request of
+// its amount that the journal keeps as unanswered. The rest, unaccounted for, as "rrn amount".
+QStringList untracedCharges(const FaultRig &rig, const QString &listedPayments) {
+    QStringList open;
+    for (const JournalEntry &entry : rig.journal.openCharges())
+        open << entry.rrn;
+    QList<qint64> unanswered;
+    for (const JournalEntry &entry : rig.journal.unansweredCardRequests())
+        unanswered << entry.cardCents;
+    QStringList untraced;
+    for (const auto &[rrn, cents] : charged(rig)) {
+        if (listedPayments.count(rrn) == 1 || (open.contains(rrn) && !listedPayments.contains(rrn)))
+            continue;
+        if (!unanswered.removeOne(cents))
+            untraced << rrn + u' ' + num::centsText(cents);
+    }
+    return untraced;
 }
 
 void row(const char *name, Fault fault, PayBy pay, const char *title, const char *text) {
@@ -278,7 +298,7 @@ private:
     void payUntilIssued(PaymentActivityState &state);
     void printReceipts(Fault fault, const QString &title, const QString &text);
     void nextSaleGoesThrough(PayBy pay, int pieces = 2);
-    void checkTheBooks(bool knownLostCharge);
+    void checkTheBooks();
 
     std::unique_ptr<FaultRig> m_rig;
     qsizetype m_issuedBefore = 0; // the completions before the sale that meets the fault
@@ -325,7 +345,7 @@ void TestFaultMatrix::faultMatrix() {
         [&] { payUntilIssued(*state); },
         [&] { printReceipts(Fault(fault), title, text); },
         [&] { nextSaleGoesThrough(PayBy(pay)); },
-        [&] { checkTheBooks(chargesAnyway(Fault(fault)) && PayBy(pay) == PayBy::Card); },
+        [&] { checkTheBooks(); },
     };
     for (const auto &step : steps) {
         step();
@@ -454,7 +474,7 @@ void TestFaultMatrix::nextSaleGoesThrough(PayBy pay, int pieces) {
     QCOMPARE(dialogCount(*m_rig), shown);
 }
 
-void TestFaultMatrix::checkTheBooks(bool knownLostCharge) {
+void TestFaultMatrix::checkTheBooks() {
     QStringList issued;
     for (const CompleteArgs &done : completions(*m_rig))
         issued << done.check.guid;
@@ -472,20 +492,10 @@ void TestFaultMatrix::checkTheBooks(bool knownLostCharge) {
     std::sort(listed.begin(), listed.end());
     QCOMPARE(listed, issued);
     QCOMPARE(m_rig->officeCount(QStringLiteral("SELECT COUNT(*) FROM checks")), qint64(issued.size()));
-    // Every card the terminal charged is on an issued check, or kept in the journal as charged.
-    QStringList open;
-    for (const JournalEntry &entry : m_rig->journal.openCharges())
-        open << entry.rrn;
-    QStringList unaccounted;
-    for (const QString &rrn : charged(*m_rig))
-        if (listedPayments.count(rrn) != 1 && !(open.contains(rrn) && !listedPayments.contains(rrn)))
-            unaccounted << rrn;
-    if (knownLostCharge)
-        QEXPECT_FAIL("",
-                     "a terminal that charged the card and lost its answer leaves no trace in the journal: "
-                     "the till asks the cashier before charging again, and a yes charges twice",
-                     Continue);
-    QVERIFY2(unaccounted.isEmpty(), qPrintable(unaccounted.join(u' ')));
+    // Every card the terminal charged is on an issued check, kept in the journal as charged, or flagged
+    // there as a request whose answer never came.
+    const QStringList untraced = untracedCharges(*m_rig, listedPayments);
+    QVERIFY2(untraced.isEmpty(), qPrintable(untraced.join(u", ")));
     // Every invoice the bank paid has its check, or its sale is still open in the journal.
     qsizetype unsettled = 0;
     for (const JournalEntry &entry : m_rig->journal.unresolved())

@@ -11,6 +11,7 @@
 #include "sales/salesOperations.h"
 #include "support/testMain.h"
 #include "text/jsonText.h"
+#include "text/numberText.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -214,24 +215,29 @@ private slots:
     }
 
     // Whatever the terminal or the link says against the payment is shown under "Термінал"; nothing
-    // is charged, journaled or submitted, and the cashier stays on the payment screen.
+    // is charged or submitted, and the cashier stays on the payment screen. A request whose answer
+    // never came may have charged the card all the same: the journal keeps it flagged.
     void terminalRefusalIsShownAndNothingSubmitted_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("unreachable");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("flagged");
         const auto row = [](const char *name, const char *mode, const char *code, bool unreachable,
-                            const char *message) {
-            QTest::newRow(name) << QString(mode) << QString(code) << unreachable << QString(message);
+                            const char *message, bool flagged = false) {
+            QTest::newRow(name) << QString(mode) << QString(code) << unreachable << QString(message)
+                                << flagged;
         };
         row("cancelled", "decline", "1001", false, "Транзакція скасована");
         row("no host", "decline", "1004", false, "Немає з'єднання з хостом");
         row("busy", "busy", "1001", false,
             "⚠️ Пристрій зайнято. Cпробуйте пізніше");
-        row("silent", "silent", "1001", false, "❌ Тайм-аут: Відсутня відповідь від терміналу");
-        row("closed mid-answer", "close", "1001", false, "❌ З'єднання з терміналом закрите без відповіді");
+        row("silent", "silent", "1001", false, "❌ Тайм-аут: Відсутня відповідь від терміналу", true);
+        row("closed mid-answer", "close", "1001", false, "❌ З'єднання з терміналом закрите без відповіді",
+            true);
         // The reason after the colon is the link's own.
-        row("not JSON", "garbage", "1001", false, "⚠️ Помилка отримання даних: ");
+        row("not JSON", "garbage", "1001", false,
+            "⚠️ Помилка отримання даних: ", true);
         row("unreachable", "approve", "", true,
             "❌ Переконайтесь, що термінал у режимі 'Касове суміщення', підключений до мережі і його IP: "
             "127.0.0.1");
@@ -241,6 +247,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, unreachable);
         QFETCH(QString, message);
+        QFETCH(bool, flagged);
         if (unreachable)
             shop->till.settings.terminalPort = closedPort();
         else
@@ -260,7 +267,8 @@ private slots:
                  qPrintable(shown));
         QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 0);
-        QVERIFY(journal->entries().isEmpty());
+        QVERIFY(journal->unresolved().isEmpty() && journal->openCharges().isEmpty());
+        QCOMPARE(journal->unansweredCardRequests().size(), flagged ? 1 : 0);
         QVERIFY(!state->loading());
         QCOMPARE(shop->till.navigator.steps.size(), 0);
     }
@@ -302,15 +310,19 @@ private slots:
     }
 
     // The terminal charged the card but its answer was lost: paying the same sale again first asks
-    // the cashier, and only a "Так" charges again.
+    // the cashier (after a restart too), and only a "Так" charges again. The first charge stays
+    // flagged in the journal.
     void lostAnswerAsksBeforeChargingAgain_data() {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("silent") << "silent";
-        QTest::newRow("closed mid-answer") << "close";
-        QTest::newRow("not JSON") << "garbage";
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("silent") << "silent" << false;
+        QTest::newRow("closed mid-answer") << "close" << false;
+        QTest::newRow("not JSON") << "garbage" << false;
+        QTest::newRow("silent, then a restart") << "silent" << true;
     }
     void lostAnswerAsksBeforeChargingAgain() {
         QFETCH(QString, mode);
+        QFETCH(bool, restart);
         setTerminalMode(mode, "1001", true);
         if (QTest::currentTestFailed())
             return;
@@ -319,6 +331,8 @@ private slots:
         QCoro::waitFor(state->submit());
         QCOMPARE(shop->till.dialogs.shown.last().title, "Термінал");
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        if (restart)
+            QVERIFY(state = restarted(false));
 
         shop->till.dialogs.answers = {false};
         QCoro::waitFor(state->submit());
@@ -331,6 +345,36 @@ private slots:
         QCoro::waitFor(state->submit());
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 2);
         QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        const QList<JournalEntry> flagged = journal->unansweredCardRequests();
+        QCOMPARE(flagged.size(), 1);
+        QCOMPARE(num::centsText(flagged[0].cardCents), firstBooked(*terminal, "purchases", "amount"));
+    }
+
+    // The terminal is never asked for a charge the journal could not record first.
+    void cardIsNotAskedWithoutTheJournal_data() {
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("no journal") << false;
+        QTest::newRow("journal cannot be written") << true;
+    }
+    void cardIsNotAskedWithoutTheJournal() {
+        QFETCH(bool, unwritable);
+        // A file where the journal's folder should be: nothing can be written under it.
+        const QString blocked = folder->filePath("blocked");
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        SaleJournal broken(blocked + "/journal");
+        shop->till.context.saleJournal = unwritable ? &broken : nullptr;
+        auto state = cardSale(false);
+        QVERIFY(state);
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.size(), 1);
+        QCOMPARE(shop->till.dialogs.shown[0].message,
+                 "Журнал продажів каси недоступний: картку не оплачено.");
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 0);
+        QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
+        QVERIFY(!state->loading());
     }
 
     // Once the card is approved the overlay stays until the sale has answered: a second press on the
@@ -453,8 +497,8 @@ private:
 
     // The same cart on a new payment screen of a till started again: a new journal on the same
     // folder and a new card flow.
-    std::unique_ptr<PaymentActivityState> restarted() {
-        auto selection = payWithCard(true);
+    std::unique_ptr<PaymentActivityState> restarted(bool withCash = true) {
+        auto selection = payWithCard(withCash);
         journal = std::make_unique<SaleJournal>(folder->path());
         shop->till.context.saleJournal = journal.get();
         flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge);

@@ -45,6 +45,12 @@ QString approved(const QString &rrn) {
 
 const QString issuedPayments = R"([{"pay_code":2,"value":"250.00"},{"pay_code":0,"value":"70.00"}])";
 
+// The card of the cash-and-card sale asked of the terminal and approved with `rrn`.
+std::optional<JournalEntry> chargeCard(SaleJournal &journal, const QString &rrn) {
+    const auto request = journal.beginCardRequest(saleWith(cashAndCard), 25000, sentAt);
+    return request ? journal.recordCharge(request->id, saleWith(approved(rrn)), rrn) : std::nullopt;
+}
+
 } // namespace
 
 class TestSaleJournal : public QObject {
@@ -114,6 +120,52 @@ private slots:
         QCOMPARE(left, expected);
     }
 
+    // A card request is written before it leaves; what the terminal answered decides what it becomes,
+    // and one that got no answer stays flagged for good: across restarts, the day's cleanup and the
+    // start-up lookup of sales, which has nothing to ask the back office about it.
+    void cardRequestEndsAsTheTerminalAnswered_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("approved") << "approved" << int(JournalEntry::State::Charged) << true;
+        QTest::newRow("declined") << "declined" << int(JournalEntry::State::Refused) << false;
+        QTest::newRow("never answered") << "none" << int(JournalEntry::State::CardRequested) << true;
+    }
+    void cardRequestEndsAsTheTerminalAnswered() {
+        QFETCH(QString, answer);
+        QFETCH(int, state);
+        QFETCH(bool, kept);
+        const QString rrn = "634923266831";
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto request = journal.beginCardRequest(saleWith(cashAndCard), 25000, sentAt);
+        QVERIFY(request);
+        QCOMPARE(SaleJournal(folder.path()).unansweredCardRequests(), QList<JournalEntry>{*request});
+        if (answer == u"approved")
+            QVERIFY(journal.recordCharge(request->id, saleWith(approved(rrn)), rrn));
+        else if (answer == u"declined")
+            QVERIFY(journal.markRefused(request->id, "Термінал: Відмова", sentAt));
+
+        SaleJournal restarted(folder.path());
+        restarted.dropSettled(sentAt.addDays(3), 86400);
+        const auto entry = restarted.entry(request->id);
+        QCOMPARE(entry.has_value(), kept);
+        QCOMPARE(restarted.entries().size(), kept ? 1 : 0);
+        QVERIFY(restarted.unresolved().isEmpty());
+        QCOMPARE(restarted.unansweredCardRequests().size(), answer == u"none" ? 1 : 0);
+        QCOMPARE(restarted.openCharges().size(), answer == u"approved" ? 1 : 0);
+        if (kept) {
+            QCOMPARE(int(entry->state), state);
+            QCOMPARE(entry->cardCents, 25000);
+            QCOMPARE(entry->sumCents, 32000);
+        }
+        // A cash sale later is no card request: the last one asked of the terminal is still this one.
+        QVERIFY(restarted.begin(saleWith("[]"), sentAt.addDays(3)));
+        QCOMPARE(restarted.lastCardRequest().has_value(), kept);
+        if (kept)
+            QCOMPARE(restarted.lastCardRequest()->id, request->id);
+    }
+
     void unreadableEntryIsLeftAlone() {
         QTemporaryDir folder;
         SaleJournal journal(folder.path());
@@ -153,7 +205,7 @@ private slots:
         const QString rrn = "634923266831";
         QTemporaryDir folder;
         SaleJournal journal(folder.path());
-        const auto charge = journal.recordCharge(saleWith(approved(rrn)), rrn, sentAt);
+        const auto charge = chargeCard(journal, rrn);
         QVERIFY(charge);
         QCOMPARE(charge->state, JournalEntry::State::Charged);
         if (then == u"charge issued") {
@@ -192,7 +244,7 @@ private slots:
         QFETCH(QString, refund);
         QTemporaryDir folder;
         SaleJournal journal(folder.path());
-        QVERIFY(journal.recordCharge(saleWith(approved("634923266831")), "634923266831", sentAt));
+        QVERIFY(chargeCard(journal, "634923266831"));
 
         QVERIFY(!journal.openChargeFor(saleWith(payments, refund)));
         QVERIFY(journal.openChargeFor(saleWith(cashAndCard)));

@@ -57,6 +57,10 @@ QString notIssuedText() {
                           "надіслано з цією оплатою, картку не буде оплачено вдруге.");
 }
 
+QString noRequestJournalText() {
+    return QStringLiteral("Журнал продажів каси недоступний: картку не оплачено.");
+}
+
 QString noCardTypeError() {
     return QStringLiteral("no payment type of the module pos_terminal_privat");
 }
@@ -210,16 +214,40 @@ QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeC
         co_return std::nullopt;
     }
     const QPointer<PosTerminalPrivat> self(this);
-    if (m_unanswered == sale &&
+    if (lastRequestUnanswered(sale) &&
         !co_await twoButtonDialog(m_context.dialogs, this, unansweredTitle(), unansweredText()))
         co_return std::nullopt;
+    const std::optional<QString> requestId = journalRequest(sale, *amount);
+    if (!self || !requestId)
+        co_return std::nullopt;
     const bool refund = isRefundSale(sale);
-    const std::optional<QString> answer =
-        co_await askTerminal(*terminal, cardRequest(refund, *amount, m_context.config.sale.refundFromRnn()));
+    boost::json::object request = cardRequest(refund, *amount, m_context.config.sale.refundFromRnn());
+    const std::optional<QString> answer = co_await askTerminal(*terminal, std::move(request));
+    // No answer at all (this object or its link went first): the request stays in the journal unanswered.
     if (!self || !answer)
         co_return std::nullopt;
-    m_unanswered = answerWasLost(*answer) ? std::optional<SaleMap>(sale) : std::nullopt;
-    co_return takeApproval(*answer, std::move(sale));
+    co_return takeAnswer(*answer, std::move(sale), *requestId);
+}
+
+// Whether the terminal never answered the last card request, and it was for this very sale: the card
+// may have been charged, so the cashier is asked before it is charged again (after a restart too).
+bool PosTerminalPrivat::lastRequestUnanswered(const SaleMap &sale) const {
+    SaleJournal *journal = m_context.saleJournal;
+    const std::optional<JournalEntry> last = journal ? journal->lastCardRequest() : std::nullopt;
+    return last && last->state == JournalEntry::State::CardRequested && last->sale == sale;
+}
+
+// The card request is journaled before it leaves: an answer that never comes leaves it there, so a
+// card the terminal charged all the same is never without a trace.
+std::optional<QString> PosTerminalPrivat::journalRequest(const SaleMap &sale, qint64 cardCents) {
+    SaleJournal *journal = m_context.saleJournal;
+    const std::optional<JournalEntry> entry =
+        journal ? journal->beginCardRequest(sale, cardCents) : std::nullopt;
+    if (!entry) {
+        say(transferTitle(), noRequestJournalText());
+        return std::nullopt;
+    }
+    return entry->id;
 }
 
 QCoro::Task<std::optional<QString>> PosTerminalPrivat::askTerminal(const PosTerminalSettings &terminal,
@@ -234,8 +262,8 @@ QCoro::Task<std::optional<QString>> PosTerminalPrivat::askTerminal(const PosTerm
     co_return answer;
 }
 
-std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeApproval(const QString &answer,
-                                                                         SaleMap sale) {
+std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeAnswer(const QString &answer, SaleMap sale,
+                                                                       const QString &requestId) {
     const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8());
     const QJsonObject object = document.object();
     const QJsonValue error = object.value(QStringLiteral("error"));
@@ -244,7 +272,11 @@ std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeApproval(const Q
         return std::nullopt;
     }
     if (error.toBool()) {
-        say(terminalTitle(), object.value(QStringLiteral("errorDescription")).toString());
+        const QString description = object.value(QStringLiteral("errorDescription")).toString();
+        if (!answerWasLost(answer))
+            m_context.saleJournal->markRefused(requestId,
+                                               terminalTitle() + QStringLiteral(": ") + description);
+        say(terminalTitle(), description);
         return std::nullopt;
     }
     const QString method = object.value(QStringLiteral("method")).toString();
@@ -254,13 +286,14 @@ std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeApproval(const Q
     }
     const QJsonObject params = object.value(QStringLiteral("params")).toObject();
     sale.insert(QStringLiteral("payments"), withAcquirerKeys(paymentsOf(sale), params));
-    return keepCharge(std::move(sale), memberText(params.value(QStringLiteral("rrn"))));
+    return keepCharge(std::move(sale), memberText(params.value(QStringLiteral("rrn"))), requestId);
 }
 
-PosTerminalPrivat::Charge PosTerminalPrivat::keepCharge(SaleMap sale, const QString &rrn) {
+PosTerminalPrivat::Charge PosTerminalPrivat::keepCharge(SaleMap sale, const QString &rrn,
+                                                        const QString &requestId) {
     qCInfo(lcPosTerminal).noquote() << "card charged, rrn" << rrn;
-    SaleJournal *journal = m_context.saleJournal;
-    const std::optional<JournalEntry> entry = journal ? journal->recordCharge(sale, rrn) : std::nullopt;
+    const std::optional<JournalEntry> entry = m_context.saleJournal->recordCharge(requestId, sale, rrn);
+    // The request's entry stays as it was: the charge is not lost, only its approval is unrecorded.
     if (!entry)
         qCWarning(lcPosTerminal).noquote() << "the charge with rrn" << rrn << "could not be journaled";
     return Charge{std::move(sale), rrn, entry ? entry->id : QString()};

@@ -68,8 +68,11 @@ private:
     QCoro::Task<std::optional<Charge>> chargeCard(SaleMap sale);
     QCoro::Task<std::optional<QString>> askTerminal(const PosTerminalSettings &terminal,
                                                     boost::json::object request);
-    std::optional<Charge> takeApproval(const QString &answer, SaleMap sale);
-    Charge keepCharge(SaleMap sale, const QString &rrn);
+    bool lastRequestUnanswered(const SaleMap &sale) const;
+    std::optional<QString> journalRequest(const SaleMap &sale, qint64 cardCents);
+    // The approval as a charge; a refusal or an unreadable answer told to the cashier.
+    std::optional<Charge> takeAnswer(const QString &answer, SaleMap sale, const QString &requestId);
+    Charge keepCharge(SaleMap sale, const QString &rrn, const QString &requestId);
     QCoro::Task<std::optional<Check>> submitCharged(const Charge &charge);
     QCoro::Task<std::optional<Check>> lookUpLost(const Charge &charge, const QString &entryId);
     // Looks a sale with this charge up among the day's checks; says so when it cannot.
@@ -83,8 +86,6 @@ private:
     TerminalLimits m_limits;
     std::unique_ptr<TerminalClient> m_standing;
     std::unique_ptr<TerminalClient> m_paymentLink;
-    // The sale whose last card request got no answer: paying it again asks the cashier first.
-    std::optional<SaleMap> m_unanswered;
 };
 
 } // namespace tovira

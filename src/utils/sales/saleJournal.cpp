@@ -28,6 +28,8 @@ QString stateText(JournalEntry::State state) {
         return QStringLiteral("refused");
     case JournalEntry::State::Charged:
         return QStringLiteral("charged");
+    case JournalEntry::State::CardRequested:
+        return QStringLiteral("card requested");
     case JournalEntry::State::Sending:
         break;
     }
@@ -35,8 +37,9 @@ QString stateText(JournalEntry::State state) {
 }
 
 std::optional<JournalEntry::State> stateOf(const QString &text) {
-    for (const auto state : {JournalEntry::State::Sending, JournalEntry::State::Issued,
-                             JournalEntry::State::Refused, JournalEntry::State::Charged})
+    for (const auto state :
+         {JournalEntry::State::Sending, JournalEntry::State::Issued, JournalEntry::State::Refused,
+          JournalEntry::State::Charged, JournalEntry::State::CardRequested})
         if (stateText(state) == text)
             return state;
     return std::nullopt;
@@ -79,6 +82,7 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("reason"), entry.reason},
         {QStringLiteral("settledAt"), timeText(entry.settledAt)},
         {QStringLiteral("rrn"), entry.rrn},
+        {QStringLiteral("card"), num::centsText(entry.cardCents)},
         {QStringLiteral("sale"), sale},
         {QStringLiteral("acquiringModule"), entry.acquiringModule},
     };
@@ -100,6 +104,8 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
     entry.reason = object.value(QStringLiteral("reason")).toString();
     entry.rrn = object.value(QStringLiteral("rrn")).toString();
+    // Entries written before card requests were kept have no card amount.
+    entry.cardCents = num::cents(object.value(QStringLiteral("card")).toString()).value_or(0);
     entry.acquiringModule = object.value(QStringLiteral("acquiringModule")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
         const auto code = payCodeOf(pair[0]);
@@ -269,16 +275,43 @@ QList<JournalEntry> SaleJournal::entries() const {
     return list;
 }
 
-std::optional<JournalEntry> SaleJournal::recordCharge(const SaleMap &sale, const QString &rrn,
-                                                      const QDateTime &now) {
+std::optional<JournalEntry> SaleJournal::beginCardRequest(const SaleMap &sale, qint64 cardCents,
+                                                          const QDateTime &now) {
     std::optional<JournalEntry> entry = drafted(sale, now);
     if (!entry)
         return std::nullopt;
+    entry->state = JournalEntry::State::CardRequested;
+    entry->cardCents = cardCents;
+    if (!write(*entry))
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<JournalEntry> SaleJournal::recordCharge(const QString &requestId, const SaleMap &sale,
+                                                      const QString &rrn) {
+    std::optional<JournalEntry> entry = this->entry(requestId);
+    if (!entry)
+        return std::nullopt;
     entry->state = JournalEntry::State::Charged;
+    entry->sale = sale;
     entry->rrn = rrn;
     if (!write(*entry))
         return std::nullopt;
     return entry;
+}
+
+QList<JournalEntry> SaleJournal::unansweredCardRequests() const {
+    QList<JournalEntry> list = entries();
+    list.removeIf(
+        [](const JournalEntry &entry) { return entry.state != JournalEntry::State::CardRequested; });
+    return list;
+}
+
+std::optional<JournalEntry> SaleJournal::lastCardRequest() const {
+    const QList<JournalEntry> all = entries();
+    const auto last =
+        std::find_if(all.rbegin(), all.rend(), [](const JournalEntry &entry) { return entry.cardCents > 0; });
+    return last == all.rend() ? std::nullopt : std::optional<JournalEntry>(*last);
 }
 
 QList<JournalEntry> SaleJournal::openCharges() const {

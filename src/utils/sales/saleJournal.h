@@ -17,8 +17,13 @@ struct JournalEntry {
     enum class State {
         Sending, // written before the request left; the outcome is not known yet
         Issued,  // the back office issued its check
-        Refused, // the back office said no, or it never issued it: nothing was fiscalised
+        Refused, // the back office said no or never issued it, or the terminal declined: nothing was
+                 // fiscalised
         Charged, // a card was charged for the sale and no check is known for it yet
+        // A card payment was asked of the terminal and its answer never came: the card may have been
+        // charged. Written before the request leaves; it stays so when the answer is lost, for the shop
+        // to check against the terminal's own report.
+        CardRequested,
     };
 
     QString id;
@@ -31,9 +36,10 @@ struct JournalEntry {
     SaleMap sale; // the map as sent
     QString guid; // Issued: the check's
     QString fiscalNumber;
-    QString reason;      // Refused: why
-    QDateTime settledAt; // UTC, when it became Issued or Refused
-    QString rrn;         // Charged: the acquirer's transaction id of the card payment
+    QString reason;       // Refused: why
+    QDateTime settledAt;  // UTC, when it became Issued or Refused
+    QString rrn;          // Charged: the acquirer's transaction id of the card payment
+    qint64 cardCents = 0; // CardRequested and Charged: the amount asked of the terminal
     // A card paid through an NFC acquiring app: its module; "" for a sale sent to "rro/sale". Such a
     // sale is written when its payment token is issued, before the app takes the card.
     QString acquiringModule;
@@ -73,10 +79,18 @@ public:
     // The checks the journal already knows as issued: a lookup never takes one of them for another sale.
     QStringList issuedGuids() const;
 
-    // A "charged" entry for the sale map whose card payment the terminal approved (its payments carry
-    // the acquirer keys); nothing when it cannot be written.
-    std::optional<JournalEntry> recordCharge(const SaleMap &sale, const QString &rrn,
-                                             const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // A "card requested" entry for the sale map whose card payment of `cardCents` is about to be asked
+    // of the terminal; nothing when it cannot be written, and then the terminal must not be asked.
+    std::optional<JournalEntry> beginCardRequest(const SaleMap &sale, qint64 cardCents,
+                                                 const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // The terminal approved the request `requestId`: its entry becomes "charged" with the sale map whose
+    // card entries now carry the acquirer keys. Nothing when it cannot be written.
+    std::optional<JournalEntry> recordCharge(const QString &requestId, const SaleMap &sale,
+                                             const QString &rrn);
+    // The card requests whose answer never came, oldest first.
+    QList<JournalEntry> unansweredCardRequests() const;
+    // The newest card request, whatever became of it; nothing when no card was ever asked for here.
+    std::optional<JournalEntry> lastCardRequest() const;
     // The charged cards whose sale has no issued check yet, oldest first.
     QList<JournalEntry> openCharges() const;
     // The open charge of this very sale (the same map but for the acquirer keys), so that paying it
@@ -85,7 +99,8 @@ public:
     // The entries on their way ("sending") whose payments carry the card transaction `rrn`.
     QList<JournalEntry> sendingWithCard(const QString &rrn) const;
 
-    // Drops the issued and refused entries settled more than `keepSeconds` ago; "sending" ones stay.
+    // Drops the issued and refused entries settled more than `keepSeconds` ago; the others (sending,
+    // charged, card requested) stay.
     void dropSettled(const QDateTime &now = QDateTime::currentDateTimeUtc(), qint64 keepSeconds = 2 * 86400);
 
 private:
