@@ -13,6 +13,7 @@ std::span<const Target> targets() {
         {"terminalFrames", fuzzTerminalFrames},
         {"bridge", fuzzBridge},
         {"hostChannel", fuzzHostChannel},
+        {"hostResult", fuzzHostResult},
     };
     return all;
 }

@@ -17,6 +17,7 @@ int fuzzShift(const std::uint8_t *data, std::size_t size);
 int fuzzTerminalFrames(const std::uint8_t *data, std::size_t size);
 int fuzzBridge(const std::uint8_t *data, std::size_t size);
 int fuzzHostChannel(const std::uint8_t *data, std::size_t size);
+int fuzzHostResult(const std::uint8_t *data, std::size_t size);
 
 struct Target {
     const char *name; // also the folder of its corpus under fuzz/corpus

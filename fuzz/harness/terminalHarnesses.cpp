@@ -81,15 +81,18 @@ void checkHostLine(QByteArrayView line) {
 int fuzzTerminalFrames(const std::uint8_t *data, std::size_t size) {
     prepareProcess();
     const std::size_t step = readSize(data, size);
-    const QByteArray stream = size == 0 ? QByteArray() : byteArrayOf(data + 1, size - 1);
+    const QByteArrayView stream =
+        size == 0 ? QByteArrayView() : QByteArrayView(data + 1, qsizetype(size - 1));
     QByteArray received;
-    for (qsizetype at = 0; at < stream.size(); at += qsizetype(step)) {
-        received += stream.mid(at, qsizetype(step));
-        if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(received)) {
+    // One request's answer, as TerminalClient takes it: what follows its NUL belongs to no request. (A
+    // stream of many answers cost a whole answer's reading per NUL and added no state to explore.)
+    for (qsizetype at = 0; at < stream.size() && received.size() <= terminal::longestAnswer;
+         at += qsizetype(step)) {
+        const QByteArrayView chunk = stream.sliced(at, std::min(qsizetype(step), stream.size() - at));
+        if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(received, chunk)) {
             require(!frame->contains('\0') && received.isEmpty(), "a frame past its NUL");
             checkPassedOn(terminal::resolveResponse(QString::fromUtf8(*frame)));
-        } else if (received.size() > terminal::longestAnswer) {
-            received.clear();
+            break;
         }
     }
     return 0;

@@ -1,4 +1,5 @@
 // The terminal link against a terminal scripted on a loopback socket.
+#include "jsonTerminal/terminalAnswer.h"
 #include "jsonTerminal/terminalClient.h"
 #include "support/consoleCapture.h"
 #include "support/testMain.h"
@@ -286,6 +287,38 @@ private slots:
         link.reset();
         QCOMPARE(QCoro::waitFor(answering), closedAnswer);
         QCOMPARE(QCoro::waitFor(waiting), closedAnswer);
+    }
+
+    // Reads are added up until one holds a NUL; what follows the NUL is dropped with the frame.
+    void framesEndAtTheFirstNul_data() {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<bool>("framed");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QByteArray>("left");
+        using namespace Qt::StringLiterals;
+        QTest::newRow("NUL in the only read") << QList<QByteArray>{"{}\0tail"_ba} << true << "{}"_ba
+                                              << ""_ba;
+        QTest::newRow("NUL in a later read")
+            << QList<QByteArray>{"{\"a\""_ba, ":1}\0{\"b\":2}\0"_ba} << true << "{\"a\":1}"_ba
+            << ""_ba;
+        QTest::newRow("NUL opens a read") << QList<QByteArray>{"{}"_ba, "\0"_ba} << true << "{}"_ba
+                                          << ""_ba;
+        QTest::newRow("an empty answer") << QList<QByteArray>{"\0{}"_ba} << true << ""_ba
+                                         << ""_ba;
+        QTest::newRow("no NUL yet") << QList<QByteArray>{"{\"a\""_ba, ":1}"_ba} << false << QByteArray()
+                                    << "{\"a\":1}"_ba;
+    }
+    void framesEndAtTheFirstNul() {
+        QFETCH(QList<QByteArray>, reads);
+        QByteArray received;
+        std::optional<QByteArray> frame;
+        for (qsizetype i = 0; i < reads.size(); ++i) {
+            QVERIFY2(!frame, "a frame before the read that ends it");
+            frame = terminal::takeAnswerFrame(received, reads[i]);
+        }
+        QTEST(frame.has_value(), "framed");
+        QTEST(frame.value_or(QByteArray()), "frame");
+        QTEST(received, "left");
     }
 
     void stringifyResult_data() {

@@ -1,5 +1,6 @@
 #include "payment/nfcAcquiring.h"
 
+#include "acquiring/appResult.h"
 #include "api/toviraApi.h"
 #include "common/screenArgs.h"
 #include "common/screenState.h"
@@ -12,8 +13,6 @@
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNfc, "tovira.nfc")
@@ -33,21 +32,6 @@ QString requestText() {
 }
 QString platformTitle() {
     return QStringLiteral("Помилка платформи");
-}
-QString privatRefusedTitle() {
-    return QStringLiteral("Оллана не прийнята");
-}
-QString privatUnreadableText() {
-    return QStringLiteral("Виникла помилка при оплаті");
-}
-QString tapXPhoneTitle() {
-    return QStringLiteral("Перевірка tapXphone не пройшла");
-}
-QString tapXPhoneUnreadableText() {
-    return QStringLiteral("Не отримана відповіть при запиті термінала");
-}
-QString paymentRefusedTitle() {
-    return QStringLiteral("Оплата не пройшла");
 }
 QString bindTitle() {
     return QStringLiteral("Помилка передачі даних bind.");
@@ -81,53 +65,6 @@ QString issuedText(const SaleMap &sale, const Check &check) {
     const QString number = check.ordertaxnum.isEmpty() ? check.guid : check.ordertaxnum;
     return QStringLiteral("Оплату карткою на %1 грн за попередній продаж проведено: чек %2.")
         .arg(sale.value(QStringLiteral("total")), number);
-}
-
-// What the TapXPhone app's "intent_result" says to the cashier when it is not a payment.
-QString intentRefusal(const QString &intent, const QString &serverMessage) {
-    if (intent == u"INTENT-900" || intent == u"INTENT-999" || intent == u"INTENT-920")
-        return serverMessage;
-    if (intent == u"INTENT-911")
-        return QStringLiteral("Вимкніть режим розробника на вашому пристрої");
-    if (intent == u"INTENT-904")
-        return QStringLiteral("Помилка мережі. Перевірте чи підключений інтернет і спробуйте ще раз");
-    return intent;
-}
-
-// The host's argument as a JSON object; nothing when it is not one.
-std::optional<QJsonObject> decoded(const QString &argument) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(argument.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-bool succeeded(const QJsonObject &result) {
-    return result.value(QStringLiteral("result")) == QJsonValue(true);
-}
-
-QString errorOf(const QJsonObject &result) {
-    return result.value(QStringLiteral("error")).toString();
-}
-
-// The "data" object that a successful result must carry; nothing when it has none.
-std::optional<QJsonObject> dataOf(const QJsonObject &result) {
-    const QJsonValue data = result.value(QStringLiteral("data"));
-    return data.isObject() ? std::optional<QJsonObject>(data.toObject()) : std::nullopt;
-}
-
-QJsonValue intentOf(const QJsonObject &data) {
-    return data.value(QStringLiteral("intent_result"));
-}
-
-QString serverMessageOf(const QJsonObject &data) {
-    return data.value(QStringLiteral("server_message")).toString();
-}
-
-std::optional<QString> deviceIdOf(const QJsonObject &data) {
-    const QJsonValue id = data.value(QStringLiteral("merchant_device_id"));
-    return id.isString() ? std::optional<QString>(id.toString()) : std::nullopt;
 }
 
 } // namespace
@@ -319,66 +256,28 @@ QCoro::Task<> NfcAcquiring::handleHostCall(QString method, QString argument) {
         co_return;
     }
     const quint64 serial = m_flight->serial;
-    const std::optional<QJsonObject> result = decoded(argument);
-    if (method == terminalApp::terminalActivityResult)
-        co_await onPrivatResult(serial, result);
-    else if (method == terminalApp::checkTapXPhoneResult)
-        co_await onDeviceCheck(serial, result);
-    else
-        co_await onMonoPayment(serial, result);
+    // awaits() knows only the result calls, which always read as an outcome.
+    const std::optional<AppOutcome> outcome = readAppResult(method, argument);
+    if (outcome)
+        co_await actOn(serial, *outcome);
     if (self)
         emit hostCallHandled(method);
 }
 
-QCoro::Task<> NfcAcquiring::onPrivatResult(quint64 serial, std::optional<QJsonObject> result) {
-    if (!result)
-        co_await unreadablePayment(serial, privatRefusedTitle(), privatUnreadableText());
-    else if (succeeded(*result))
+QCoro::Task<> NfcAcquiring::actOn(quint64 serial, AppOutcome outcome) {
+    switch (outcome.kind) {
+    case AppOutcome::Kind::Paid:
         co_await fetchCheck(serial);
-    else
-        fail(privatRefusedTitle(), errorOf(*result), true);
-}
-
-QCoro::Task<> NfcAcquiring::onDeviceCheck(quint64 serial, std::optional<QJsonObject> result) {
-    if (result && !succeeded(*result)) {
-        fail(tapXPhoneTitle(), errorOf(*result), true);
-        co_return;
-    }
-    const std::optional<QJsonObject> data = result ? dataOf(*result) : std::nullopt;
-    const std::optional<QString> deviceId = data ? deviceIdOf(*data) : std::nullopt;
-    if (!deviceId)
-        fail(tapXPhoneTitle(), tapXPhoneUnreadableText(), true);
-    else
-        co_await bindDevice(serial, *deviceId);
-}
-
-QCoro::Task<> NfcAcquiring::onMonoPayment(quint64 serial, std::optional<QJsonObject> result) {
-    if (result && !succeeded(*result)) {
-        fail(tapXPhoneTitle(), errorOf(*result), true);
-        co_return;
-    }
-    const std::optional<QJsonObject> data = result ? dataOf(*result) : std::nullopt;
-    if (!data)
-        co_await unreadablePayment(serial, tapXPhoneTitle(), tapXPhoneUnreadableText());
-    else
-        co_await onMonoIntent(serial, *data);
-}
-
-QCoro::Task<> NfcAcquiring::onMonoIntent(quint64 serial, QJsonObject data) {
-    const QJsonValue intent = intentOf(data);
-    const QString serverMessage = serverMessageOf(data);
-    if (!intent.isString()) {
-        fail(paymentRefusedTitle(), u' ' + serverMessage, true);
-    } else if (intent.toString() == u"INTENT-0") {
-        co_await fetchCheck(serial);
-    } else if (intent.toString() == u"INTENT-910") {
-        const std::optional<QString> deviceId = deviceIdOf(data);
-        if (deviceId)
-            co_await bindDevice(serial, *deviceId);
-        else
-            fail(tapXPhoneTitle(), tapXPhoneUnreadableText(), true);
-    } else {
-        fail(paymentRefusedTitle(), intentRefusal(intent.toString(), serverMessage), true);
+        break;
+    case AppOutcome::Kind::BindDevice:
+        co_await bindDevice(serial, outcome.deviceId);
+        break;
+    case AppOutcome::Kind::Unreadable:
+        co_await unreadablePayment(serial, outcome.title, outcome.text);
+        break;
+    case AppOutcome::Kind::Refused:
+        fail(outcome.title, outcome.text, true);
+        break;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "models/check.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +12,7 @@
 
 namespace tovira {
 
+struct AppOutcome;
 class ChannelResult;
 class Preferences;
 class TerminalAppChannel;
@@ -88,10 +88,7 @@ private:
     Preferences *preferences() const;
 
     bool awaits(const QString &method) const;
-    QCoro::Task<> onPrivatResult(quint64 serial, std::optional<QJsonObject> result);
-    QCoro::Task<> onDeviceCheck(quint64 serial, std::optional<QJsonObject> result);
-    QCoro::Task<> onMonoPayment(quint64 serial, std::optional<QJsonObject> result);
-    QCoro::Task<> onMonoIntent(quint64 serial, QJsonObject data);
+    QCoro::Task<> actOn(quint64 serial, AppOutcome outcome);
     QCoro::Task<> unreadablePayment(quint64 serial, QString title, QString text);
     QCoro::Task<> fetchCheck(quint64 serial);
     QCoro::Task<> bindDevice(quint64 serial, QString merchantDeviceId);

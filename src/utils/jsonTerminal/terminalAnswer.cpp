@@ -4,6 +4,7 @@
 #include "text/jsonText.h"
 
 #include <boost/json/object.hpp>
+#include <utility>
 
 namespace tovira::terminal {
 
@@ -132,12 +133,14 @@ QString resolveResponse(const QString &text) {
     return writeAnswer(answer);
 }
 
-std::optional<QByteArray> takeAnswerFrame(QByteArray &received) {
-    const qsizetype end = received.indexOf('\0');
-    if (end < 0)
+std::optional<QByteArray> takeAnswerFrame(QByteArray &received, QByteArrayView chunk) {
+    const qsizetype end = chunk.indexOf('\0');
+    if (end < 0) {
+        received += chunk;
         return std::nullopt;
-    QByteArray frame = received.first(end);
-    received.clear();
+    }
+    QByteArray frame = std::exchange(received, QByteArray());
+    frame += chunk.first(end);
     return frame;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -26,8 +27,10 @@ QString resolveResponse(const QString &text);
 // A terminal answer is a few kilobytes; a peer that streams without a NUL is cut off past this.
 inline constexpr qsizetype longestAnswer = 1 << 20;
 
-// Takes the answer that the first NUL ends out of `received`, the bytes read so far, and empties it:
-// bytes after the NUL belong to no request. Nothing, and `received` kept, while no NUL has come.
-std::optional<QByteArray> takeAnswerFrame(QByteArray &received);
+// Adds the `chunk` just read to `received`, the bytes read so far. When the chunk holds a NUL, gives the
+// answer it ends and empties `received`: bytes after the NUL belong to no request. Nothing, and the
+// chunk kept, while no NUL has come. Only the chunk is searched, as `received` never holds a NUL: a
+// peer that sends its answer a byte at a time costs no more than one that sends it whole.
+std::optional<QByteArray> takeAnswerFrame(QByteArray &received, QByteArrayView chunk);
 
 } // namespace tovira::terminal

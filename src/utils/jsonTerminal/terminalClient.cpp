@@ -191,8 +191,7 @@ void TerminalClient::onReadyRead() {
         m_received.clear();
         return;
     }
-    m_received += chunk;
-    if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(m_received)) {
+    if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(m_received, chunk)) {
         // Decoded once whole, so a character split between two reads arrives intact.
         settleAnswer(terminal::resolveResponse(QString::fromUtf8(*frame)));
     } else if (m_received.size() > terminal::longestAnswer) {
