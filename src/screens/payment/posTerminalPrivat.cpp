@@ -82,8 +82,7 @@ QString unansweredText() {
 
 // Whether the request went out and its answer never came (silence, a closed connection, an
 // unreadable answer): the terminal may have charged the card all the same.
-bool answerWasLost(const QString &answer) {
-    const QJsonObject object = QJsonDocument::fromJson(answer.toUtf8()).object();
+bool answerWasLost(const QJsonObject &object) {
     const QString description = object.value(QStringLiteral("errorDescription")).toString();
     return object.value(QStringLiteral("error")).toBool() && !object.contains(QStringLiteral("params")) &&
            (description == terminal::timeoutText() || description == terminal::closedText() ||
@@ -273,7 +272,7 @@ std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeAnswer(const QSt
     }
     if (error.toBool()) {
         const QString description = object.value(QStringLiteral("errorDescription")).toString();
-        if (!answerWasLost(answer))
+        if (!answerWasLost(object))
             m_context.saleJournal->markRefused(requestId,
                                                terminalTitle() + QStringLiteral(": ") + description);
         say(terminalTitle(), description);

@@ -300,11 +300,14 @@ std::optional<JournalEntry> SaleJournal::recordCharge(const QString &requestId, 
     return entry;
 }
 
-QList<JournalEntry> SaleJournal::unansweredCardRequests() const {
+QList<JournalEntry> SaleJournal::entriesIn(JournalEntry::State state) const {
     QList<JournalEntry> list = entries();
-    list.removeIf(
-        [](const JournalEntry &entry) { return entry.state != JournalEntry::State::CardRequested; });
+    list.removeIf([state](const JournalEntry &entry) { return entry.state != state; });
     return list;
+}
+
+QList<JournalEntry> SaleJournal::unansweredCardRequests() const {
+    return entriesIn(JournalEntry::State::CardRequested);
 }
 
 std::optional<JournalEntry> SaleJournal::lastCardRequest() const {
@@ -344,9 +347,7 @@ QList<JournalEntry> SaleJournal::sendingWithCard(const QString &rrn) const {
 }
 
 QList<JournalEntry> SaleJournal::unresolved() const {
-    QList<JournalEntry> list = entries();
-    list.removeIf([](const JournalEntry &entry) { return entry.state != JournalEntry::State::Sending; });
-    return list;
+    return entriesIn(JournalEntry::State::Sending);
 }
 
 QStringList SaleJournal::issuedGuids() const {

@@ -104,6 +104,8 @@ public:
     void dropSettled(const QDateTime &now = QDateTime::currentDateTimeUtc(), qint64 keepSeconds = 2 * 86400);
 
 private:
+    // Every readable entry in `state`, oldest first.
+    QList<JournalEntry> entriesIn(JournalEntry::State state) const;
     bool write(const JournalEntry &entry) const;
     QString pathOf(const QString &id) const;
 
