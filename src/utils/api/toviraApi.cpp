@@ -197,7 +197,7 @@ ApiResult ToviraAPI::refuse(const std::optional<QString> &message) {
     }
     m_err = QStringLiteral("api: ") + *message;
     qCInfo(lcApi).noquote() << m_err;
-    return ApiResult{std::nullopt, std::nullopt, m_err};
+    return ApiResult{std::nullopt, std::nullopt, m_err, *message};
 }
 
 QCoro::Task<> ToviraAPI::getAuthKey(Preferences &prefs) {

@@ -33,6 +33,10 @@ struct ApiResult {
     std::optional<boost::json::object> envelope;
     std::optional<QString> transportFailure;
     QString refusal = QString();
+    // The back office's own words when it answered with a clear "no" (an envelope whose "status" is
+    // not "ok"): nothing was done. Any other failure (no answer, a status other than 200, a body that
+    // is not JSON) leaves the outcome of a write open.
+    std::optional<QString> officeRefusal = std::nullopt;
 
     bool accepted() const { return envelope.has_value(); }
 };
@@ -60,6 +64,8 @@ public:
 
     // The device's authorisation key; "" counts as a key.
     std::optional<QString> authKey;
+
+    const Settings &settings() const { return m_settings; }
 
     // The last-error text: "" when a request starts, its refusal when it is refused. With requests
     // side by side it holds the latest; a caller reads the reason of its own in the result.

@@ -4,6 +4,7 @@
 #include "text/numberText.h"
 
 #include <QLoggingCategory>
+#include <QUuid>
 
 namespace tovira {
 
@@ -305,7 +306,14 @@ void SaleInProgress::startRefund(const RefundOf &check) {
     emit changed();
 }
 
+QString SaleInProgress::ensureSaleId() {
+    if (m_saleId.isEmpty())
+        m_saleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_saleId;
+}
+
 void SaleInProgress::clear() {
+    m_saleId.clear();
     m_refund.reset();
     m_cart.clear();
     m_sold.clear();

@@ -150,6 +150,11 @@ public:
     // Detaches the customer; the discount they brought stays.
     void clearCustomer();
 
+    // The sale's identity, from its first "Сплатити" until the sale state is cleared; "" before.
+    const QString &saleId() const { return m_saleId; }
+    // The identity, given now when the sale has none yet.
+    QString ensureSaleId();
+
     // The sale becomes a refund of `check`.
     void startRefund(const RefundOf &check);
     // Empties the sale: lines, discounts, labels, customer, refund and the entered discount.
@@ -183,6 +188,7 @@ private:
     OrderedMap<QString, QStringList> m_exciseLabels;
     std::optional<Customer> m_customer;
     std::optional<RefundOf> m_refund;
+    QString m_saleId;
     QHash<QString, SoldLine> m_sold;
     std::optional<StandingDiscount> m_standing;
     DiscountEntry m_lastEntry;

@@ -22,7 +22,7 @@ void failRefused(ToviraAPI &api, const QString &prefix) {
     qCWarning(lcSales).noquote() << prefix << api.err();
 }
 
-std::optional<boost::json::object> saleCheckJson(SaleMap &sale, QString *error) {
+std::optional<boost::json::object> saleCheckJson(const SaleMap &sale, QString *error) {
     const std::optional<Check> check = makeCheckFromSale(sale, error);
     if (!check)
         return std::nullopt;

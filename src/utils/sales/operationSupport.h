@@ -28,7 +28,7 @@ void fail(ToviraAPI &api, const QString &prefix, const QString &reason);
 void failRefused(ToviraAPI &api, const QString &prefix);
 
 // The check of a sale map in the JSON form it is sent in, or nothing with the reason in `*error`.
-std::optional<boost::json::object> saleCheckJson(SaleMap &sale, QString *error);
+std::optional<boost::json::object> saleCheckJson(const SaleMap &sale, QString *error);
 
 // The accepted envelope of a request, or nothing with the failure recorded.
 QCoro::Task<std::optional<boost::json::object>> send(ToviraAPI &api, QString path, boost::json::value params,

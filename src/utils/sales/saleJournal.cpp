@@ -2,46 +2,33 @@
 
 #include "text/numberText.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
 
 namespace tovira {
 
-Q_LOGGING_CATEGORY(lcJournal, "tovira.journal")
-
 namespace {
 
-const QString suffix = QStringLiteral(".json");
+const std::pair<JournalEntry::State, const char *> stateNames[] = {
+    {JournalEntry::State::Sending, "sending"},
+    {JournalEntry::State::Issued, "issued"},
+    {JournalEntry::State::Refused, "refused"},
+};
 
 QString stateText(JournalEntry::State state) {
-    switch (state) {
-    case JournalEntry::State::Issued:
-        return QStringLiteral("issued");
-    case JournalEntry::State::Refused:
-        return QStringLiteral("refused");
-    case JournalEntry::State::Charged:
-        return QStringLiteral("charged");
-    case JournalEntry::State::CardRequested:
-        return QStringLiteral("card requested");
-    case JournalEntry::State::Sending:
-        break;
-    }
-    return QStringLiteral("sending");
+    for (const auto &[known, name] : stateNames)
+        if (known == state)
+            return QLatin1String(name);
+    return {};
 }
 
 std::optional<JournalEntry::State> stateOf(const QString &text) {
-    for (const auto state :
-         {JournalEntry::State::Sending, JournalEntry::State::Issued, JournalEntry::State::Refused,
-          JournalEntry::State::Charged, JournalEntry::State::CardRequested})
-        if (stateText(state) == text)
-            return state;
+    for (const auto &[known, name] : stateNames)
+        if (text == QLatin1String(name))
+            return known;
     return std::nullopt;
 }
 
@@ -72,6 +59,8 @@ QJsonObject toObject(const JournalEntry &entry) {
         sale.append(QJsonArray{key, value});
     return {
         {QStringLiteral("id"), entry.id},
+        {QStringLiteral("saleId"), entry.saleId},
+        {QStringLiteral("register"), entry.registerNo},
         {QStringLiteral("state"), stateText(entry.state)},
         {QStringLiteral("sentAt"), timeText(entry.sentAt)},
         {QStringLiteral("isRefund"), entry.isRefund},
@@ -81,8 +70,6 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("fiscalNumber"), entry.fiscalNumber},
         {QStringLiteral("reason"), entry.reason},
         {QStringLiteral("settledAt"), timeText(entry.settledAt)},
-        {QStringLiteral("rrn"), entry.rrn},
-        {QStringLiteral("card"), num::centsText(entry.cardCents)},
         {QStringLiteral("sale"), sale},
         {QStringLiteral("acquiringModule"), entry.acquiringModule},
     };
@@ -97,15 +84,14 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
         return std::nullopt;
     entry.state = *state;
     entry.sumCents = *sum;
+    entry.saleId = object.value(QStringLiteral("saleId")).toString();
+    entry.registerNo = object.value(QStringLiteral("register")).toString();
     entry.sentAt = timeOf(object.value(QStringLiteral("sentAt")));
     entry.settledAt = timeOf(object.value(QStringLiteral("settledAt")));
     entry.isRefund = object.value(QStringLiteral("isRefund")).toBool();
     entry.guid = object.value(QStringLiteral("guid")).toString();
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();
     entry.reason = object.value(QStringLiteral("reason")).toString();
-    entry.rrn = object.value(QStringLiteral("rrn")).toString();
-    // Entries written before card requests were kept have no card amount.
-    entry.cardCents = num::cents(object.value(QStringLiteral("card")).toString()).value_or(0);
     entry.acquiringModule = object.value(QStringLiteral("acquiringModule")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("payments")).toArray()) {
         const auto code = payCodeOf(pair[0]);
@@ -119,21 +105,17 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     return entry;
 }
 
-std::optional<JournalEntry> readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    return document.isObject() ? fromObject(document.object()) : std::nullopt;
-}
-
-// A new entry for the sale map, not yet written; nothing when its payments cannot be read.
+// A new entry for the sale map, not yet written; nothing when its payments cannot be read or it
+// names no sale.
 std::optional<JournalEntry> drafted(const SaleMap &sale, const QDateTime &now) {
     const auto payments = paymentCents(sale.value(QStringLiteral("payments")));
-    if (!payments)
+    const QString saleId = sale.value(saleKeys::saleId());
+    if (!payments || saleId.isEmpty())
         return std::nullopt;
     JournalEntry entry;
     entry.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.saleId = saleId;
+    entry.registerNo = sale.value(saleKeys::registerNo());
     entry.sentAt = now.toUTC();
     entry.isRefund = sale.value(QStringLiteral("is_refund")) == u"true";
     entry.payments = *payments;
@@ -143,39 +125,12 @@ std::optional<JournalEntry> drafted(const SaleMap &sale, const QDateTime &now) {
     return entry;
 }
 
-// The sale map as the cashier made it, without what the terminal's approval added to its payments.
-SaleMap withoutAcquirerKeys(SaleMap sale) {
-    const QString key = QStringLiteral("payments");
-    const QJsonDocument document = QJsonDocument::fromJson(sale.value(key).toUtf8());
-    if (!document.isArray())
-        return sale;
-    QJsonArray payments;
-    for (const QJsonValue payment : document.array()) {
-        QJsonObject entry = payment.toObject();
-        for (const QString &acquirerKey : acquirerKeys())
-            entry.remove(acquirerKey);
-        payments.append(entry);
-    }
-    sale.insert(key, QString::fromUtf8(QJsonDocument(payments).toJson(QJsonDocument::Compact)));
-    return sale;
-}
-
 } // namespace
 
 const QStringList &acquirerKeys() {
     static const QStringList keys{"name",   "acquirenm", "acquiretransid", "epzdetails",
                                   "authcd", "deviceid",  "date",           "time"};
     return keys;
-}
-
-QStringList cardTransactions(const QString &paymentsJson) {
-    QStringList found;
-    for (const QJsonValue payment : QJsonDocument::fromJson(paymentsJson.toUtf8()).array()) {
-        const QString rrn = payment[QStringLiteral("acquiretransid")].toString();
-        if (!rrn.isEmpty())
-            found.append(rrn);
-    }
-    return found;
 }
 
 std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson) {
@@ -196,24 +151,10 @@ std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paym
 }
 
 SaleJournal::SaleJournal(QString folder)
-    : m_folder(std::move(folder)) {}
-
-QString SaleJournal::pathOf(const QString &id) const {
-    return QDir(m_folder).filePath(id + suffix);
-}
+    : m_records(std::move(folder), QStringLiteral("sale journal")) {}
 
 bool SaleJournal::write(const JournalEntry &entry) const {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    // QSaveFile writes beside the file, flushes it to disk and renames it over the old one.
-    QSaveFile file(pathOf(entry.id));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(toObject(entry)).toJson(QJsonDocument::Compact));
-    const bool written = file.commit();
-    if (!written)
-        qCWarning(lcJournal).noquote() << "sale journal: cannot write" << entry.id << file.errorString();
-    return written;
+    return m_records.write(entry.id, toObject(entry));
 }
 
 std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateTime &now) {
@@ -225,7 +166,7 @@ std::optional<JournalEntry> SaleJournal::begin(const SaleMap &sale, const QDateT
 
 std::optional<JournalEntry> SaleJournal::beginAcquiring(const SaleMap &sale, const QString &module,
                                                         const QDateTime &now) {
-    std::optional<JournalEntry> entry = begin(sale, now);
+    std::optional<JournalEntry> entry = drafted(sale, now);
     if (!entry)
         return std::nullopt;
     entry->acquiringModule = module;
@@ -257,97 +198,30 @@ bool SaleJournal::markRefused(const QString &id, const QString &reason, const QD
 }
 
 std::optional<JournalEntry> SaleJournal::entry(const QString &id) const {
-    return readFile(pathOf(id));
+    const std::optional<QJsonObject> record = m_records.read(id);
+    return record ? fromObject(*record) : std::nullopt;
 }
 
 QList<JournalEntry> SaleJournal::entries() const {
     QList<JournalEntry> list;
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({u'*' + suffix}, QDir::Files)) {
-        std::optional<JournalEntry> read = readFile(dir.filePath(name));
-        if (read)
+    for (const QJsonObject &record : m_records.readAll())
+        if (std::optional<JournalEntry> read = fromObject(record))
             list.append(std::move(*read));
-        else
-            qCWarning(lcJournal).noquote() << "sale journal: unreadable entry left in place:" << name;
-    }
     std::stable_sort(list.begin(), list.end(),
                      [](const JournalEntry &a, const JournalEntry &b) { return a.sentAt < b.sentAt; });
     return list;
 }
 
-std::optional<JournalEntry> SaleJournal::beginCardRequest(const SaleMap &sale, qint64 cardCents,
-                                                          const QDateTime &now) {
-    std::optional<JournalEntry> entry = drafted(sale, now);
-    if (!entry)
-        return std::nullopt;
-    entry->state = JournalEntry::State::CardRequested;
-    entry->cardCents = cardCents;
-    if (!write(*entry))
-        return std::nullopt;
-    return entry;
-}
-
-std::optional<JournalEntry> SaleJournal::recordCharge(const QString &requestId, const SaleMap &sale,
-                                                      const QString &rrn) {
-    std::optional<JournalEntry> entry = this->entry(requestId);
-    if (!entry)
-        return std::nullopt;
-    entry->state = JournalEntry::State::Charged;
-    entry->sale = sale;
-    entry->rrn = rrn;
-    if (!write(*entry))
-        return std::nullopt;
-    return entry;
-}
-
-QList<JournalEntry> SaleJournal::entriesIn(JournalEntry::State state) const {
-    QList<JournalEntry> list = entries();
-    list.removeIf([state](const JournalEntry &entry) { return entry.state != state; });
-    return list;
-}
-
-QList<JournalEntry> SaleJournal::unansweredCardRequests() const {
-    return entriesIn(JournalEntry::State::CardRequested);
-}
-
-std::optional<JournalEntry> SaleJournal::lastCardRequest() const {
-    const QList<JournalEntry> all = entries();
-    const auto last =
-        std::find_if(all.rbegin(), all.rend(), [](const JournalEntry &entry) { return entry.cardCents > 0; });
-    return last == all.rend() ? std::nullopt : std::optional<JournalEntry>(*last);
-}
-
-QList<JournalEntry> SaleJournal::openCharges() const {
-    const QList<JournalEntry> all = entries();
-    QStringList issuedCards;
-    for (const JournalEntry &entry : all)
-        if (entry.state == JournalEntry::State::Issued)
-            issuedCards += cardTransactions(entry.sale.value(QStringLiteral("payments")));
-    QList<JournalEntry> open;
-    for (const JournalEntry &entry : all)
-        if (entry.state == JournalEntry::State::Charged && !issuedCards.contains(entry.rrn))
-            open.append(entry);
-    return open;
-}
-
-std::optional<JournalEntry> SaleJournal::openChargeFor(const SaleMap &sale) const {
-    const SaleMap asMade = withoutAcquirerKeys(sale);
-    for (const JournalEntry &charge : openCharges())
-        if (withoutAcquirerKeys(charge.sale) == asMade)
-            return charge;
-    return std::nullopt;
-}
-
-QList<JournalEntry> SaleJournal::sendingWithCard(const QString &rrn) const {
-    QList<JournalEntry> list = unresolved();
-    list.removeIf([&rrn](const JournalEntry &entry) {
-        return !cardTransactions(entry.sale.value(QStringLiteral("payments"))).contains(rrn);
-    });
-    return list;
-}
-
 QList<JournalEntry> SaleJournal::unresolved() const {
-    return entriesIn(JournalEntry::State::Sending);
+    QList<JournalEntry> list = entries();
+    list.removeIf([](const JournalEntry &entry) { return entry.state != JournalEntry::State::Sending; });
+    return list;
+}
+
+QList<JournalEntry> SaleJournal::unresolvedFor(const QString &saleId) const {
+    QList<JournalEntry> list = unresolved();
+    list.removeIf([&saleId](const JournalEntry &entry) { return entry.saleId != saleId; });
+    return list;
 }
 
 QStringList SaleJournal::issuedGuids() const {
@@ -362,7 +236,7 @@ void SaleJournal::dropSettled(const QDateTime &now, qint64 keepSeconds) {
     for (const JournalEntry &entry : entries()) {
         const bool settled = entry.state != JournalEntry::State::Sending;
         if (settled && entry.settledAt.isValid() && entry.settledAt.secsTo(now) > keepSeconds)
-            QFile::remove(pathOf(entry.id));
+            m_records.remove(entry.id);
     }
 }
 

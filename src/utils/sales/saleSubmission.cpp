@@ -4,13 +4,13 @@
 #include "sales/operationSupport.h"
 #include "text/numberText.h"
 
+#include <QUuid>
 #include <algorithm>
+#include <cmath>
 
 namespace tovira {
 
 namespace {
-
-const QString refusalPrefix = QStringLiteral("api: ");
 
 SaleSubmission refused(QString reason, QString entryId = QString()) {
     return {SaleSubmission::Outcome::Refused, std::nullopt, std::move(reason), std::move(entryId)};
@@ -20,20 +20,23 @@ QString anotherSalesCheck(const QString &guid) {
     return QStringLiteral("the back office answered with the check of another sale (%1)").arg(guid);
 }
 
+QString stillIssuing() {
+    return QStringLiteral("the back office may still be issuing it");
+}
+
+QString unreadableCheck(const QString &guid) {
+    return QStringLiteral("the check %1 could not be read").arg(guid);
+}
+
 SaleSubmission unknown(QString reason, QString entryId) {
     return {SaleSubmission::Outcome::Unknown, std::nullopt, std::move(reason), std::move(entryId)};
 }
 
-// A clear "no" from the back office: an answer whose "status" is not "ok". Anything else that is
-// not a check (a broken connection, a silent host, a status other than 200, a body that is not
-// JSON) leaves the outcome open.
-bool isRefusal(const ApiResult &answer) {
-    return !answer.transportFailure && answer.refusal.startsWith(refusalPrefix);
-}
+using Amounts = QList<std::pair<qint64, qint64>>;
 
-QList<std::pair<qint64, qint64>> sorted(QList<std::pair<qint64, qint64>> payments) {
-    std::sort(payments.begin(), payments.end());
-    return payments;
+Amounts sorted(Amounts amounts) {
+    std::sort(amounts.begin(), amounts.end());
+    return amounts;
 }
 
 bool sameSale(const JournalEntry &entry, const Sale &check, const QDateTime &earliest) {
@@ -46,14 +49,23 @@ bool sameSale(const JournalEntry &entry, const Sale &check, const QDateTime &ear
     return sum == entry.sumCents && payments && sorted(*payments) == sorted(entry.payments);
 }
 
-// The check as the list told it, when the full one cannot be read.
-Check checkFromList(const Sale &listed) {
-    Check check;
-    check.guid = listed.guid;
-    check.sum = listed.sum;
-    check.ordertaxnum = listed.ordertaxnum;
-    check.operation_type = listed.operation_type;
-    return check;
+// A quantity in thousandths, as weighed goods are counted; nothing when it is not a number.
+std::optional<qint64> milli(const QString &quantity) {
+    const std::optional<double> value = num::parse(quantity);
+    return value ? std::optional<qint64>(std::llround(*value * 1000)) : std::nullopt;
+}
+
+// (product code, quantity in thousandths) of every line, sorted; nothing when one is unreadable.
+std::optional<QList<std::pair<QString, qint64>>> goodsOf(const QList<SaleProduct> &lines) {
+    QList<std::pair<QString, qint64>> goods;
+    for (const SaleProduct &line : lines) {
+        const std::optional<qint64> quantity = milli(line.quantity);
+        if (!quantity)
+            return std::nullopt;
+        goods.append({line.code, *quantity});
+    }
+    std::sort(goods.begin(), goods.end());
+    return goods;
 }
 
 QCoro::Task<SaleSubmission> sendJournaled(ToviraAPI &api, SaleJournal &journal, boost::json::object check,
@@ -61,11 +73,11 @@ QCoro::Task<SaleSubmission> sendJournaled(ToviraAPI &api, SaleJournal &journal, 
     const QString prefix = QStringLiteral("sale() error:");
     const ApiResult answer = co_await api.api(QStringLiteral("rro/sale"), std::move(check));
     if (!answer.accepted()) {
-        if (!isRefusal(answer))
+        // Only the back office's clear "no" settles it; anything else may have been issued.
+        if (!answer.officeRefusal)
             co_return unknown(answer.transportFailure.value_or(answer.refusal), entryId);
-        const QString reason = answer.refusal.mid(refusalPrefix.size());
-        journal.markRefused(entryId, reason);
-        co_return refused(reason, entryId);
+        journal.markRefused(entryId, *answer.officeRefusal);
+        co_return refused(*answer.officeRefusal, entryId);
     }
     std::optional<Check> issued = operation::checkOf(api, *answer.envelope, prefix);
     if (!issued) // issued, but unreadable: the day's checks will tell which it was
@@ -86,22 +98,53 @@ boost::json::object recentDays() {
     return params;
 }
 
+boost::json::object guidParams(const QString &guid) {
+    boost::json::object params;
+    params["guid"] = guid.toStdString();
+    return params;
+}
+
+// Whether the back office can no longer issue a sale sent at `sentAt`: its write limit has passed,
+// with the clocks' tolerance.
+bool pastIssuing(const ToviraAPI &api, const QDateTime &sentAt, const QDateTime &now) {
+    const qint64 limitMs = qint64(api.settings().requestTimeoutMs) + 60'000;
+    return sentAt.msecsTo(now) > limitMs;
+}
+
 } // namespace
 
-std::optional<Sale> findIssued(const JournalEntry &entry, const QList<Sale> &checks,
-                               const QStringList &knownGuids, qint64 toleranceSeconds) {
-    const QDateTime earliest = entry.sentAt.toLocalTime().addSecs(-toleranceSeconds);
-    std::optional<Sale> found;
-    for (const Sale &check : checks) {
-        if (knownGuids.contains(check.guid) || !sameSale(entry, check, earliest))
-            continue;
-        if (!found || check.created < found->created)
-            found = check;
+QString ensureSaleId(SaleMap &sale) {
+    QString id = sale.value(saleKeys::saleId());
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        sale.insert(saleKeys::saleId(), id);
     }
+    return id;
+}
+
+QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks, const QStringList &knownGuids,
+                            qint64 toleranceSeconds) {
+    const QDateTime earliest = entry.sentAt.toLocalTime().addSecs(-toleranceSeconds);
+    QList<Sale> found;
+    for (const Sale &check : checks)
+        if (!knownGuids.contains(check.guid) && sameSale(entry, check, earliest))
+            found.append(check);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Sale &a, const Sale &b) { return a.created < b.created; });
     return found;
 }
 
+bool sameGoodsAndRegister(const JournalEntry &entry, const Check &check) {
+    if (!entry.registerNo.isEmpty() && !check.cashdesknum.isEmpty() && entry.registerNo != check.cashdesknum)
+        return false;
+    const std::optional<Check> sold = makeCheckFromSale(entry.sale);
+    const auto soldGoods = sold ? goodsOf(sold->sales) : std::nullopt;
+    const auto checkGoods = goodsOf(check.sales);
+    return soldGoods && checkGoods && *soldGoods == *checkGoods;
+}
+
 QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, SaleMap &sale) {
+    ensureSaleId(sale);
     QString error;
     std::optional<boost::json::object> check = operation::saleCheckJson(sale, &error);
     if (!check) {
@@ -114,21 +157,31 @@ QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, Sal
     co_return co_await sendJournaled(api, journal, std::move(*check), entry->id);
 }
 
-QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry) {
+QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry,
+                                        QDateTime now) {
     const std::optional<Sales> checks = co_await getSales(api, recentDays());
     if (!checks)
         co_return SaleResolution{SaleResolution::Outcome::Failed, std::nullopt, api.err()};
-    const std::optional<Sale> found = findIssued(entry, checks->data, journal.issuedGuids());
-    if (!found) {
-        journal.markRefused(entry.id, QStringLiteral("not among the day's checks"));
-        co_return SaleResolution{SaleResolution::Outcome::NotFound, std::nullopt, QString()};
+    std::optional<Check> found;
+    int matches = 0;
+    for (const Sale &candidate : candidateChecks(entry, checks->data, journal.issuedGuids())) {
+        std::optional<Check> full = co_await getCheck(api, guidParams(candidate.guid));
+        // A candidate that cannot be read could be this sale: nothing is known until it can.
+        if (!full)
+            co_return SaleResolution{SaleResolution::Outcome::Failed, std::nullopt, unreadableCheck(candidate.guid)};
+        if (!sameGoodsAndRegister(entry, *full))
+            continue;
+        ++matches;
+        found = std::move(full);
     }
-    journal.markIssued(entry.id, found->guid, found->ordertaxnum);
-    boost::json::object params;
-    params["guid"] = found->guid.toStdString();
-    std::optional<Check> full = co_await getCheck(api, std::move(params));
-    co_return SaleResolution{SaleResolution::Outcome::Found, full ? std::move(full) : checkFromList(*found),
-                             QString()};
+    if (matches == 1) {
+        journal.markIssued(entry.id, found->guid, found->ordertaxnum);
+        co_return SaleResolution{SaleResolution::Outcome::Found, std::move(found), QString()};
+    }
+    if (!pastIssuing(api, entry.sentAt, now))
+        co_return SaleResolution{SaleResolution::Outcome::Failed, std::nullopt, stillIssuing()};
+    journal.markRefused(entry.id, QStringLiteral("not among the day's checks"));
+    co_return SaleResolution{SaleResolution::Outcome::NotFound, std::nullopt, QString()};
 }
 
 } // namespace tovira

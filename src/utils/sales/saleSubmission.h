@@ -24,32 +24,45 @@ struct SaleSubmission {
     QString entryId;            // the journal entry of the sale ("" when it was never written)
 };
 
+// The sale's identity in the map: the one it has, or a new one given to it now.
+QString ensureSaleId(SaleMap &sale);
+
 // Sends the sale through the journal: the entry is written ("sending") before the request leaves and
 // marked "issued" or "refused" when the answer says so; an answer that is lost leaves it "sending"
-// for resolveSale. A sale that cannot be read as a check, or whose entry cannot be written, is not sent.
+// for resolveSale. A sale that cannot be read as a check, or whose entry cannot be written, is not
+// sent. This is the one sender of "rro/sale".
 QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, SaleMap &sale);
 
 // What the day's checks said about a sale whose outcome was not known.
 struct SaleResolution {
     enum class Outcome {
         Found,    // issued: the entry is now "issued"
-        NotFound, // never issued: the entry is now "refused" and the sale may be sent again
-        Failed,   // the checks could not be read: the entry stays "sending"
+        NotFound, // never issued, and the back office can no longer issue it: the entry is now
+                  // "refused" and the sale may be sent again
+        Failed,   // not known yet (the checks could not be read, or the back office may still be
+                  // issuing it): the entry stays "sending"
     };
     Outcome outcome = Outcome::Failed;
-    std::optional<Check>
-        check;      // Found: the full check, or one with what the list told when it cannot be read
+    std::optional<Check> check; // Found: the full check
     QString reason; // Failed: why
 };
 
-// Looks the sale of a "sending" entry up among the checks of yesterday and today.
-QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry);
+// Looks the sale of a "sending" entry up among this register's checks of yesterday and today. A
+// check is this sale's when findIssued lists it and its full form names this register and the
+// sale's goods; two such checks tell nothing. "Not found" counts only once the back office's own
+// time for the request (the write limit, and the tolerance between clocks) has passed since it left.
+QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry,
+                                        QDateTime now = QDateTime::currentDateTimeUtc());
 
-// The check of `checks` that is this entry's sale: issued no earlier than `toleranceSeconds` before
-// the sale was sent (the clocks of the till and the office may differ), of the same kind (sale or
-// refund), for the same sum and the same payments, and not already known as another sale's
-// (`knownGuids`). The earliest such check when several match.
-std::optional<Sale> findIssued(const JournalEntry &entry, const QList<Sale> &checks,
-                               const QStringList &knownGuids, qint64 toleranceSeconds = 60);
+// The checks of `checks` that may be this entry's sale: issued no earlier than `toleranceSeconds`
+// before the sale was sent (the clocks of the till and the office may differ), of the same kind
+// (sale or refund), for the same sum and the same payments, and not already known as another sale's
+// (`knownGuids`). Earliest first.
+QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks, const QStringList &knownGuids,
+                            qint64 toleranceSeconds = 60);
+
+// Whether the full check is the entry's sale: of its register (when both name one) and with the same
+// goods in the same quantities.
+bool sameGoodsAndRegister(const JournalEntry &entry, const Check &check);
 
 } // namespace tovira

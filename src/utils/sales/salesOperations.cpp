@@ -52,31 +52,17 @@ QCoro::Task<bool> changeShift(ToviraAPI &api, QString path, boost::json::object 
 
 } // namespace
 
-std::optional<Check> makeCheckFromSale(SaleMap &sale, QString *error) {
-    sale.insert(QStringLiteral("sales"), sale.value(QStringLiteral("products")));
+std::optional<Check> makeCheckFromSale(const SaleMap &sale, QString *error) {
+    boost::json::object texts = textsOf(sale);
+    texts["sales"] = fields::jsonText(sale.value(QStringLiteral("products")));
     QString readError;
-    std::optional<Check> check = Check::fromJson(textsOf(sale), &readError);
+    std::optional<Check> check = Check::fromJson(texts, &readError);
     if (!check) {
         qCWarning(lcSales).noquote() << "makeCheckFromSale() error:" << readError;
         if (error)
             *error = QStringLiteral("the sale cannot be read: ") + readError;
     }
     return check;
-}
-
-QCoro::Task<std::optional<Check>> sale(ToviraAPI &api, SaleMap &saleMap) {
-    const QString prefix = QStringLiteral("sale() error:");
-    QString error;
-    std::optional<boost::json::object> check = operation::saleCheckJson(saleMap, &error);
-    if (!check) {
-        fail(api, prefix, error);
-        co_return std::nullopt;
-    }
-    const auto envelope =
-        co_await operation::send(api, QStringLiteral("rro/sale"), std::move(*check), prefix);
-    if (!envelope)
-        co_return std::nullopt;
-    co_return operation::checkOf(api, *envelope, prefix);
 }
 
 QCoro::Task<std::optional<Sales>> getSales(ToviraAPI &api, boost::json::object params) {

@@ -23,15 +23,10 @@ using SaleMap = OrderedMap<QString, QString>;
 // which also goes to the console. Every coroutine keeps references to the client and to the sale
 // map it is given, which must outlive it.
 
-// The check a sale map describes: the map gets "sales" (a copy of its "products", left in the map)
-// and is read as a check, its "sales" and "payments" being JSON texts. Nothing when unreadable,
-// with the reason in `*error` when asked.
-std::optional<Check> makeCheckFromSale(SaleMap &sale, QString *error = nullptr);
-
-// Issues the check of a sale map ("rro/sale", the check's JSON form with members sorted): the
-// check as the back office issued it, or nothing. A map that cannot be read or written as a check
-// sends nothing.
-QCoro::Task<std::optional<Check>> sale(ToviraAPI &api, SaleMap &saleMap);
+// The check a sale map describes: the map is read as a check whose "sales" are its "products",
+// its "sales" and "payments" being JSON texts. Nothing when unreadable, with the reason in `*error`
+// when asked. The map itself is left as it is.
+std::optional<Check> makeCheckFromSale(const SaleMap &sale, QString *error = nullptr);
 
 // The history list of "check/get_checks" for the caller's parameters, read straight from the
 // answer's bytes (decodeSales).
