@@ -13,6 +13,7 @@
 #include "platform/printer/printerFactory.h"
 #include "platform/terminalAppChannel.h"
 #include "platform/urlLauncher.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "screens.h"
 #include "settings/settings.h"
@@ -166,8 +167,10 @@ int main(int argc, char *argv[]) {
     SystemConnectivity connectivity;
     DesktopUrlLauncher urlLauncher;
     // The sales sent to the back office, kept in the application's data folder across restarts.
-    SaleJournal journal(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                        QStringLiteral("/sales"));
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SaleJournal journal(dataFolder + QStringLiteral("/sales"));
+    // The card requests, beside it.
+    CardLedger cardLedger(dataFolder + QStringLiteral("/cards"));
 
     Shell shell(engine);
     QString loadErrors;
@@ -178,6 +181,7 @@ int main(int argc, char *argv[]) {
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
     context.saleJournal = &journal;
+    context.cardLedger = &cardLedger;
     // Each acquiring module's card flow is added here; a module without one is refused at payment.
     AcquiringModules acquiring;
     context.acquiring = &acquiring;

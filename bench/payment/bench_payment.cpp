@@ -62,6 +62,8 @@ const Config &bigCart() {
 // the payment screen adds to it for cash handed over in whole hundreds.
 SaleMap saleMap() {
     SaleMap sale = buildSaleMap(bigCart(), QString());
+    sale.insert(saleKeys::saleId(), QStringLiteral("b7c1e5f0-2d4a-4c2e-9a61-0f3e8d2b6a10"));
+    sale.insert(saleKeys::registerNo(), QStringLiteral("1"));
     const qint64 total = num::cents(sale.value(QStringLiteral("total"))).value_or(0);
     const qint64 provided = (total / 10000 + 1) * 10000;
     sale.insert(QStringLiteral("created_by"), QStringLiteral("17"));

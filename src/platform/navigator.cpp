@@ -40,6 +40,8 @@ QString screenName(ScreenId id) {
         return QStringLiteral("ProductActivity");
     case ScreenId::ProductDetails:
         return QStringLiteral("ProductDetailsActivity");
+    case ScreenId::OpenPayments:
+        return QStringLiteral("OpenPaymentsActivity");
     case ScreenId::Count:
         break;
     }

@@ -25,6 +25,8 @@ enum class ScreenId {
     Products,
     Product,
     ProductDetails,
+    // What the shop still has to settle.
+    OpenPayments,
     Count, // not a screen: the number of them
 };
 

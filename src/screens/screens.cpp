@@ -10,6 +10,7 @@
 #include "dashboard/dashBoardActivityState.h"
 #include "keyboard/keyboardActivityState.h"
 #include "login/loginState.h"
+#include "openPayments/openPaymentsActivityState.h"
 #include "payment/paymentActivityState.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
@@ -38,6 +39,8 @@ ScreenRegistry productionScreens() {
     screens.add<ScreenId::Payment, PaymentActivityState>(QStringLiteral("payment/PaymentActivity.qml"));
     screens.add<ScreenId::Complete, CompleteActivityState>(QStringLiteral("complete/CompleteActivity.qml"));
     screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
+    screens.add<ScreenId::OpenPayments, OpenPaymentsActivityState>(
+        QStringLiteral("openPayments/OpenPaymentsActivity.qml"));
     screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
     screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));
     // The customers and the catalogue.

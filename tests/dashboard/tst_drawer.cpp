@@ -4,6 +4,7 @@
 #include "dashboard/signOut.h"
 #include "fixtures/products.h"
 #include "fixtures/tillFixture.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "start/myHomePageState.h"
 #include "support/testMain.h"
@@ -283,25 +284,25 @@ void TestDrawer::declinedSignOutKeepsEverything() {
 void TestDrawer::journalSurvivesSignOut() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    SaleJournal journal(folder.path());
+    SaleJournal journal(folder.filePath("sales"));
+    CardLedger cards(folder.filePath("cards"));
     TillFixture till(closedBackOffice);
     till.context.saleJournal = &journal;
+    till.context.cardLedger = &cards;
     fillWorkingTill(till, QStringLiteral("dev-key"));
-    const SaleMap sale{{"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
+    const SaleMap sale{{"sale_id", "s-1"}, {"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
     const std::optional<JournalEntry> sending = journal.begin(sale);
-    const std::optional<JournalEntry> request = journal.beginCardRequest(sale, 2550);
+    const std::optional<CardAttempt> request =
+        cards.request(CardRequest{.saleId = "s-2", .module = "pos_terminal_privat", .cents = 2550, .sale = sale});
     QVERIFY(sending && request);
-    const std::optional<JournalEntry> charged =
-        journal.recordCharge(request->id, sale, QStringLiteral("634923266831"));
-    QVERIFY(charged);
+    QVERIFY(cards.approve(request->id, QStringLiteral("634923266831"), {}));
     const auto state = till.dashboard(false);
 
     state->logout();
 
     QCOMPARE(till.navigator.steps.last().id, ScreenId::Login);
     QCOMPARE(journal.unresolved(), QList<JournalEntry>{*sending});
-    QCOMPARE(journal.openCharges(), QList<JournalEntry>{*charged});
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(cards.approvedWithoutCheck("s-2")->reference, QStringLiteral("634923266831"));
 }
 
 void TestDrawer::closedCatalogueReloadsTheGoods() {
@@ -336,8 +337,9 @@ void TestDrawer::nextSignInStartsAfresh() {
     QVERIFY(!shop.till.config.catalogue.customers().isEmpty());
     shop.till.config.sale.applyCustomer(shop.till.config.catalogue.customers().values().first());
     // A sale that left just before sign-out and whose answer never came.
-    const SaleMap lost{{"total", "99.99"}, {"payments", R"([{"pay_code":"0","value":"99.99"}])"}};
-    QVERIFY(journal.begin(lost));
+    // Sent an hour ago, so the back office's time to issue it has passed.
+    const SaleMap lost{{"sale_id", "s-lost"}, {"total", "99.99"}, {"payments", R"([{"pay_code":"0","value":"99.99"}])"}};
+    QVERIFY(journal.begin(lost, QDateTime::currentDateTimeUtc().addSecs(-3600)));
     shop.till.dialogs.answers = {true};
 
     state->logout();

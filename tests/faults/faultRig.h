@@ -18,6 +18,7 @@
 #include "platform/terminalAppChannel.h"
 #include "posterminal/simulatedTerminal.h"
 #include "printer/printerSimulator.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 
 #include <QLocalSocket>
@@ -77,6 +78,7 @@ public:
         receipt = std::make_unique<PrinterReceiptPrinting>(
             *receiptPrinter.printer, QStringLiteral("tovira.example/till"), till->dialogs);
         till->context.saleJournal = &journal;
+        till->context.cardLedger = &cards;
         till->context.acquiring = &modules;
         till->context.receipt = receipt.get();
         const QString signedIn = QCoro::waitFor(
@@ -138,6 +140,7 @@ public:
     std::unique_ptr<backoffice::BackOfficeServer> office;
     std::unique_ptr<TillFixture> till;
     SaleJournal journal{folder.filePath(QStringLiteral("sales"))};
+    CardLedger cards{folder.filePath(QStringLiteral("cards"))};
     posterminal::SimulatedTerminal terminal{posterminal::SimulatorOptions{}};
     TerminalBridge bridge{0, QStringList()};
     printersim::PrinterSimulator printer{

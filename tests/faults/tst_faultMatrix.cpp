@@ -188,15 +188,18 @@ QList<std::pair<QString, qint64>> charged(const FaultRig &rig) {
     return charges;
 }
 
-// The charges on no issued check and in no open "charged" entry: each must be met by a card request of
-// its amount that the journal keeps as unanswered. The rest, unaccounted for, as "rrn amount".
+// The charges on no issued check and in no open approval of the card ledger: each must be met by a
+// card request of its amount that the ledger keeps open as unanswered. The rest, unaccounted for, as
+// "rrn amount".
 QStringList untracedCharges(const FaultRig &rig, const QString &listedPayments) {
     QStringList open;
-    for (const JournalEntry &entry : rig.journal.openCharges())
-        open << entry.rrn;
     QList<qint64> unanswered;
-    for (const JournalEntry &entry : rig.journal.unansweredCardRequests())
-        unanswered << entry.cardCents;
+    for (const CardAttempt &attempt : rig.cards.open()) {
+        if (attempt.approvedWithoutCheck())
+            open << attempt.reference;
+        else
+            unanswered << attempt.cents;
+    }
     QStringList untraced;
     for (const auto &[rrn, cents] : charged(rig)) {
         if (listedPayments.count(rrn) == 1 || (open.contains(rrn) && !listedPayments.contains(rrn)))

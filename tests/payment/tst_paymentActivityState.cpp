@@ -157,14 +157,32 @@ private slots:
         play(*app, state, {"pick 1", "type 1 500"});
         state.buildSale();
         QCOMPARE(state.sale().keys().mid(6),
-                 (QStringList{"created_by", "modified_by", "payments", "is_refund", "refund_from",
-                              "refund_from_fiscal", "change"}));
+                 (QStringList{"sale_id", "register_no", "cashier_name", "created_by", "modified_by", "payments",
+                              "is_refund", "refund_from", "refund_from_fiscal", "change"}));
+        // The sale's identity is the shared sale state's, the same on every build until it is cleared.
+        QCOMPARE(state.sale().value("sale_id"), app->config.sale.saleId());
+        QVERIFY(!app->config.sale.saleId().isEmpty());
         QCOMPARE(state.sale().value("change"), "180.00");
         QCOMPARE(state.sale().value("is_refund"), "false");
 
         play(*app, state, {"type 1 320"});
         state.buildSale();
         QVERIFY(!state.sale().contains("change"));
+    }
+
+    // One card of an acquiring module a sale: a second is refused with a word, and nothing is sent.
+    void secondAcquiringPaymentIsRefused() {
+        PaymentActivityState state(app->context, PaymentArgs{saleOf("320.00")});
+        play(*app, state, {"pick 4", "type 4 100", "pick 3"});
+        QVERIFY(state.canPay());
+
+        QCoro::waitFor(state.submit());
+
+        QCOMPARE(app->dialogs.shown.size(), 1);
+        QCOMPARE(app->dialogs.shown[0].title, "Одна оплата карткою на чек");
+        QVERIFY(flows.calls.isEmpty());
+        QVERIFY(journal.entries().isEmpty());
+        QVERIFY(!state.loading());
     }
 
     void noNetworkSendsNothing() {

@@ -5,8 +5,10 @@
 #include "jsonTerminal/terminalBridge.h"
 #include "payment/paymentActivityState.h"
 #include "payment/posTerminalPrivat.h"
+#include "openPayments/openPaymentsActivityState.h"
 #include "posterminal/simulatedTerminal.h"
 #include "road/tillSecrets.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "sales/salesOperations.h"
 #include "support/testMain.h"
@@ -90,7 +92,8 @@ private slots:
         console = std::make_unique<test::SecretWatch>();
         shop = std::make_unique<DashboardFixture>();
         folder = std::make_unique<QTemporaryDir>();
-        journal = std::make_unique<SaleJournal>(folder->path());
+        journal = std::make_unique<SaleJournal>(folder->filePath("sales"));
+        cards = std::make_unique<CardLedger>(folder->filePath("cards"));
         terminal = std::make_unique<posterminal::SimulatedTerminal>(posterminal::SimulatorOptions{});
         const quint16 port = terminal->listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
@@ -108,6 +111,7 @@ private slots:
         modules = std::make_unique<AcquiringModules>();
         modules->add(PosTerminalPrivat::moduleName(), *flow);
         shop->till.context.saleJournal = journal.get();
+        shop->till.context.cardLedger = cards.get();
         shop->till.context.acquiring = modules.get();
         QVERIFY(shop->signIn());
         QVERIFY(loaded = shop->openLoaded());
@@ -122,6 +126,7 @@ private slots:
         bridge.reset();
         terminal.reset();
         journal.reset();
+        cards.reset();
         shop.reset();
         console.reset();
     }
@@ -186,7 +191,7 @@ private slots:
                                }),
                  1);
         QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
-        QVERIFY(journal->openCharges().isEmpty());
+        QVERIFY(cards->open().isEmpty());
         // The payment's own link is closed once its answer is in.
         QVERIFY(flow->paymentLink() && !flow->paymentLink()->isConnected());
     }
@@ -216,7 +221,7 @@ private slots:
 
     // Whatever the terminal or the link says against the payment is shown under "Термінал"; nothing
     // is charged or submitted, and the cashier stays on the payment screen. A request whose answer
-    // never came may have charged the card all the same: the journal keeps it flagged.
+    // never came may have charged the card all the same: the card ledger keeps it open.
     void terminalRefusalIsShownAndNothingSubmitted_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("code");
@@ -267,8 +272,10 @@ private slots:
                  qPrintable(shown));
         QCOMPARE(sentCount(shop->till.network, "rro/sale"), 0);
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 0);
-        QVERIFY(journal->unresolved().isEmpty() && journal->openCharges().isEmpty());
-        QCOMPARE(journal->unansweredCardRequests().size(), flagged ? 1 : 0);
+        QVERIFY(journal->unresolved().isEmpty());
+        QCOMPARE(cards->open().size(), flagged ? 1 : 0);
+        if (flagged)
+            QCOMPARE(int(cards->open()[0].state), int(CardAttempt::State::Unanswered));
         QVERIFY(!state->loading());
         QCOMPARE(shop->till.navigator.steps.size(), 0);
     }
@@ -304,14 +311,14 @@ private slots:
 
         QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
         QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
-        QVERIFY(journal->openCharges().isEmpty());
+        QVERIFY(cards->open().isEmpty());
         const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
         QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(), firstBooked(*terminal, "purchases", "rrn"));
     }
 
     // The terminal charged the card but its answer was lost: paying the same sale again first asks
     // the cashier (after a restart too), and only a "Так" charges again. The first charge stays
-    // flagged in the journal.
+    // open in the card ledger.
     void lostAnswerAsksBeforeChargingAgain_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("restart");
@@ -345,12 +352,13 @@ private slots:
         QCoro::waitFor(state->submit());
         QCOMPARE(ledgerList(*terminal, "purchases").size(), 2);
         QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
-        const QList<JournalEntry> flagged = journal->unansweredCardRequests();
+        const QList<CardAttempt> flagged = cards->open();
         QCOMPARE(flagged.size(), 1);
-        QCOMPARE(num::centsText(flagged[0].cardCents), firstBooked(*terminal, "purchases", "amount"));
+        QCOMPARE(int(flagged[0].state), int(CardAttempt::State::Unanswered));
+        QCOMPARE(num::centsText(flagged[0].cents), firstBooked(*terminal, "purchases", "amount"));
     }
 
-    // The terminal is never asked for a charge the journal could not record first.
+    // The terminal is never asked for a charge the card ledger could not record first.
     void cardIsNotAskedWithoutTheJournal_data() {
         QTest::addColumn<bool>("unwritable");
         QTest::newRow("no journal") << false;
@@ -362,8 +370,8 @@ private slots:
         const QString blocked = folder->filePath("blocked");
         QFile file(blocked);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        SaleJournal broken(blocked + "/journal");
-        shop->till.context.saleJournal = unwritable ? &broken : nullptr;
+        CardLedger broken(blocked + "/cards");
+        shop->till.context.cardLedger = unwritable ? &broken : nullptr;
         auto state = cardSale(false);
         QVERIFY(state);
 
@@ -417,8 +425,136 @@ private slots:
         QCoro::waitFor(state->leave());
         QVERIFY(state->closed());
         QCOMPARE(shop->till.navigator.steps.last().move, RecordingNavigator::Move::Pop);
-        QCOMPARE(journal->openCharges().size(), 1);
-        QCOMPARE(journal->openCharges()[0].rrn, rrn);
+        QCOMPARE(cards->open().size(), 1);
+        QCOMPARE(cards->open()[0].reference, rrn);
+    }
+
+    // A charge left open when its sale was cancelled belongs to that sale alone: the next customer
+    // buying the very same goods the same way is charged on the terminal and gets a check of their
+    // own card, and the first charge stays open for the shop to settle.
+    void openChargeIsNeverGivenToTheNextSale() {
+        shop->server.failNext("rro/sale", Failure{Kind::ErrorWithMessage});
+        auto first = cardSale(false);
+        QVERIFY(first);
+        QCoro::waitFor(first->submit());
+        const QString firstRrn = firstBooked(*terminal, "purchases", "rrn");
+        shop->till.dialogs.answers = {true};
+        QCoro::waitFor(first->leave());
+        QVERIFY(first->closed());
+        shop->till.config.clearCart(); // "Відмінити чек"
+
+        auto next = cardSale(false);
+        QVERIFY(next);
+        QCoro::waitFor(next->submit());
+
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        const QJsonArray purchases = ledgerList(*terminal, "purchases");
+        QCOMPARE(purchases.size(), 2);
+        const QString nextRrn = purchases.at(1).toObject().value("rrn").toString();
+        QVERIFY(nextRrn != firstRrn);
+        const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
+        QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), nextRrn);
+        QCOMPARE(cards->open().size(), 1);
+        QCOMPARE(cards->open()[0].reference, firstRrn);
+    }
+
+    // The sale keeps its identity however its map is built again: paying it once more after the
+    // office refused it takes the approval, with no question and no second charge.
+    void sameSaleRebuiltKeepsItsApproval() {
+        shop->server.failNext("rro/sale", Failure{Kind::ErrorWithMessage});
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        shop->till.dialogs.answers = {true};
+        QCoro::waitFor(state->leave());
+        QVERIFY(state->closed());
+
+        auto again = payWithCard(false);
+        QVERIFY(again);
+        QCoro::waitFor(again->submit());
+
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
+        QVERIFY(cards->open().isEmpty());
+    }
+
+    // A card approved for the sale stops it being paid another way until the approval is settled.
+    void openApprovalBlocksPayingAnotherWay() {
+        shop->server.failNext("rro/sale", Failure{Kind::ErrorWithMessage});
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        state->removePayType(cardKey);
+        state->selectPayType(cashKey);
+        QVERIFY(state->canPay());
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Оплату карткою не завершено");
+        QCOMPARE(sentCount(shop->till.network, "rro/sale"), 1);
+        QCOMPARE(cards->open().size(), 1);
+    }
+
+    // "Незавершені оплати": an approval left open is given back on the terminal and leaves the list;
+    // one issued with its approval leaves it with a check; a request never answered is settled by
+    // hand, its note kept.
+    void settleScreenSettlesEachKind_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refunded on the terminal") << "refund";
+        QTest::newRow("issued with its approval") << "issue";
+        QTest::newRow("never answered, found in the report") << "by hand";
+    }
+    void settleScreenSettlesEachKind() {
+        QFETCH(QString, how);
+        if (how == u"by hand")
+            setTerminalMode("silent", "1001", true);
+        else
+            shop->server.failNext("rro/sale", Failure{Kind::ErrorWithMessage});
+        if (QTest::currentTestFailed())
+            return;
+        auto state = cardSale(false);
+        QVERIFY(state);
+        QCoro::waitFor(state->submit());
+        const QString rrn = firstBooked(*terminal, "purchases", "rrn");
+        if (how == u"by hand")
+            setTerminalMode("approve", "1001");
+        OpenPaymentsActivityState open(shop->till.context);
+        open.start();
+        QCOMPARE(open.items().size(), 1);
+        using Action = OpenPaymentsActivityState::Action;
+        const QList<Action> expected = how == u"by hand"
+                                           ? QList<Action>{Action::FoundInReport, Action::NotPaid}
+                                           : QList<Action>{Action::IssueCheck, Action::RefundOnDevice};
+        QCOMPARE(open.actionsOf(open.items()[0]), expected);
+        shop->till.dialogs.answers = {true};
+
+        const Action action = how == u"refund"  ? Action::RefundOnDevice
+                              : how == u"issue" ? Action::IssueCheck
+                                                : Action::FoundInReport;
+        QCoro::waitFor(open.run(0, action));
+
+        QVERIFY(open.items().isEmpty());
+        QVERIFY(cards->open().isEmpty());
+        const QList<CardAttempt> all = cards->attempts();
+        if (how == u"refund") {
+            QCOMPARE(shop->till.dialogs.shown.last().title, "Оплату повернено");
+            const QJsonArray refunds = ledgerList(*terminal, "refunds");
+            QCOMPARE(refunds.size(), 1);
+            QCOMPARE(refunds.at(0).toObject().value("purchaseRrn").toString(), rrn);
+            QCOMPARE(int(all[0].state), int(CardAttempt::State::Refunded));
+            QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 0);
+        } else if (how == u"issue") {
+            QCOMPARE(shop->till.dialogs.shown.last().title, "Чек видано");
+            QCOMPARE(checksOfToday(shop->till.api, "Продажа"), 1);
+            const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
+            QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), rrn);
+            QVERIFY(!all[0].checkGuid.isEmpty());
+        } else {
+            QCOMPARE(int(all[0].state), int(CardAttempt::State::SettledByHand));
+            QCOMPARE(all[0].note, "Оплату знайдено в звіті терміналу");
+            QVERIFY(all[0].settledAt.isValid());
+        }
+        QCOMPARE(ledgerList(*terminal, "purchases").size(), 1);
     }
 
     // Without a charge the way back asks nothing.
@@ -461,7 +597,7 @@ private:
     // The sale map of the issued sale, as the journal kept it.
     SaleMap issuedSale() const {
         for (const JournalEntry &entry : journal->entries())
-            if (entry.state == JournalEntry::State::Issued && entry.rrn.isEmpty())
+            if (entry.state == JournalEntry::State::Issued)
                 return entry.sale;
         return {};
     }
@@ -499,8 +635,10 @@ private:
     // folder and a new card flow.
     std::unique_ptr<PaymentActivityState> restarted(bool withCash = true) {
         auto selection = payWithCard(withCash);
-        journal = std::make_unique<SaleJournal>(folder->path());
+        journal = std::make_unique<SaleJournal>(folder->filePath("sales"));
+        cards = std::make_unique<CardLedger>(folder->filePath("cards"));
         shop->till.context.saleJournal = journal.get();
+        shop->till.context.cardLedger = cards.get();
         flow = std::make_unique<PosTerminalPrivat>(shop->till.context, *bridge);
         modules = std::make_unique<AcquiringModules>();
         modules->add(PosTerminalPrivat::moduleName(), *flow);
@@ -527,6 +665,7 @@ private:
     std::unique_ptr<DashBoardActivityState> loaded;
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<SaleJournal> journal;
+    std::unique_ptr<CardLedger> cards;
     std::unique_ptr<posterminal::SimulatedTerminal> terminal;
     std::unique_ptr<TerminalBridge> bridge;
     std::unique_ptr<PosTerminalPrivat> flow;

@@ -13,8 +13,12 @@ namespace {
 
 const QDateTime sentAt = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0), Qt::UTC);
 
-SaleMap saleWith(const QString &payments, const QString &refund = "false") {
-    return SaleMap{{"total", "320.00"}, {"payments", payments}, {"is_refund", refund}};
+const QString milkLines = R"([{"code":"42","quantity":"2","price":"39.90","product_name":"Молоко"},)"
+                          R"({"code":"7","quantity":"0.500","price":"480.40","product_name":"Сир"}])";
+
+SaleMap saleWith(const QString &payments, const QString &refund = "false", const QString &saleId = "s-1") {
+    return SaleMap{{"sale_id", saleId}, {"register_no", "3"},  {"total", "320.00"},
+                   {"products", milkLines}, {"payments", payments}, {"is_refund", refund}};
 }
 
 const QString cashAndCard =
@@ -33,22 +37,20 @@ Sale listed(const QString &guid, int secondsAfter, const QString &sum, const QSt
     return sale;
 }
 
-// The cash-and-card payments after the terminal approved the card: the card entry with its keys.
-QString approved(const QString &rrn) {
-    return R"([{"label":"Готівка","pay_code":"0","value":"70.00","provided":"100.00","remains":"30.00"},)"
-           R"({"acquirenm":"ПриватБанк","acquiretransid":")" +
-           rrn +
-           R"(","authcd":"815329","date":"15.12.2026","deviceid":"S1A00001","epzdetails":"414949******2318",)"
-           R"("label":"Картка","name":"VISA","pay_code":"2","provided":"","remains":"","time":"23:04:48",)"
-           R"("value":"250.00"}])";
-}
-
 const QString issuedPayments = R"([{"pay_code":2,"value":"250.00"},{"pay_code":0,"value":"70.00"}])";
 
-// The card of the cash-and-card sale asked of the terminal and approved with `rrn`.
-std::optional<JournalEntry> chargeCard(SaleJournal &journal, const QString &rrn) {
-    const auto request = journal.beginCardRequest(saleWith(cashAndCard), 25000, sentAt);
-    return request ? journal.recordCharge(request->id, saleWith(approved(rrn)), rrn) : std::nullopt;
+// The full check of a lookup: its register and goods lines.
+Check fullCheck(const QString &registerNo, const QList<std::pair<QString, QString>> &lines) {
+    Check check;
+    check.guid = "g-1";
+    check.cashdesknum = registerNo;
+    for (const auto &[code, quantity] : lines) {
+        SaleProduct line;
+        line.code = code;
+        line.quantity = quantity;
+        check.sales.append(line);
+    }
+    return check;
 }
 
 } // namespace
@@ -120,52 +122,6 @@ private slots:
         QCOMPARE(left, expected);
     }
 
-    // A card request is written before it leaves; what the terminal answered decides what it becomes,
-    // and one that got no answer stays flagged for good: across restarts, the day's cleanup and the
-    // start-up lookup of sales, which has nothing to ask the back office about it.
-    void cardRequestEndsAsTheTerminalAnswered_data() {
-        QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("approved") << "approved" << int(JournalEntry::State::Charged) << true;
-        QTest::newRow("declined") << "declined" << int(JournalEntry::State::Refused) << false;
-        QTest::newRow("never answered") << "none" << int(JournalEntry::State::CardRequested) << true;
-    }
-    void cardRequestEndsAsTheTerminalAnswered() {
-        QFETCH(QString, answer);
-        QFETCH(int, state);
-        QFETCH(bool, kept);
-        const QString rrn = "634923266831";
-        QTemporaryDir folder;
-        SaleJournal journal(folder.path());
-        const auto request = journal.beginCardRequest(saleWith(cashAndCard), 25000, sentAt);
-        QVERIFY(request);
-        QCOMPARE(SaleJournal(folder.path()).unansweredCardRequests(), QList<JournalEntry>{*request});
-        if (answer == u"approved")
-            QVERIFY(journal.recordCharge(request->id, saleWith(approved(rrn)), rrn));
-        else if (answer == u"declined")
-            QVERIFY(journal.markRefused(request->id, "Термінал: Відмова", sentAt));
-
-        SaleJournal restarted(folder.path());
-        restarted.dropSettled(sentAt.addDays(3), 86400);
-        const auto entry = restarted.entry(request->id);
-        QCOMPARE(entry.has_value(), kept);
-        QCOMPARE(restarted.entries().size(), kept ? 1 : 0);
-        QVERIFY(restarted.unresolved().isEmpty());
-        QCOMPARE(restarted.unansweredCardRequests().size(), answer == u"none" ? 1 : 0);
-        QCOMPARE(restarted.openCharges().size(), answer == u"approved" ? 1 : 0);
-        if (kept) {
-            QCOMPARE(int(entry->state), state);
-            QCOMPARE(entry->cardCents, 25000);
-            QCOMPARE(entry->sumCents, 32000);
-        }
-        // A cash sale later is no card request: the last one asked of the terminal is still this one.
-        QVERIFY(restarted.begin(saleWith("[]"), sentAt.addDays(3)));
-        QCOMPARE(restarted.lastCardRequest().has_value(), kept);
-        if (kept)
-            QCOMPARE(restarted.lastCardRequest()->id, request->id);
-    }
-
     void unreadableEntryIsLeftAlone() {
         QTemporaryDir folder;
         SaleJournal journal(folder.path());
@@ -186,71 +142,26 @@ private slots:
         QVERIFY(journal.entries().isEmpty());
     }
 
-    // A charged card stays open until an entry that carries its RRN is issued, whatever else is
-    // journaled meanwhile, and across a restart. Only the same sale (its map but for the acquirer
-    // keys) takes it again.
-    void chargeStaysOpenUntilItsSaleIsIssued_data() {
-        QTest::addColumn<QString>("then");
-        QTest::addColumn<bool>("open");
-        QTest::newRow("nothing else") << "none" << true;
-        QTest::newRow("its sale sending") << "sending" << true;
-        QTest::newRow("its sale refused") << "refused" << true;
-        QTest::newRow("its sale issued") << "issued" << false;
-        QTest::newRow("another card's sale issued") << "other issued" << true;
-        QTest::newRow("the charge itself issued") << "charge issued" << false;
-    }
-    void chargeStaysOpenUntilItsSaleIsIssued() {
-        QFETCH(QString, then);
-        QFETCH(bool, open);
-        const QString rrn = "634923266831";
+    // A sale's entries are found by its id alone: another sale with the very same goods and payments
+    // is not it.
+    void unresolvedEntriesAreFoundBySaleId() {
         QTemporaryDir folder;
         SaleJournal journal(folder.path());
-        const auto charge = chargeCard(journal, rrn);
-        QVERIFY(charge);
-        QCOMPARE(charge->state, JournalEntry::State::Charged);
-        if (then == u"charge issued") {
-            QVERIFY(journal.markIssued(charge->id, "g-1", "FN-1"));
-        } else if (then != u"none") {
-            const auto sale =
-                journal.begin(saleWith(approved(then == u"other issued" ? "111111111111" : rrn)));
-            QVERIFY(sale);
-            if (then == u"refused")
-                journal.markRefused(sale->id, "no");
-            else if (then.endsWith(u"issued"))
-                journal.markIssued(sale->id, "g-1", "FN-1");
-        }
+        const auto mine = journal.begin(saleWith(cashAndCard, "false", "s-1"), sentAt);
+        const auto twin = journal.begin(saleWith(cashAndCard, "false", "s-2"), sentAt);
+        QVERIFY(mine && twin);
+        QCOMPARE(mine->saleId, "s-1");
+        QCOMPARE(mine->registerNo, "3");
 
         SaleJournal restarted(folder.path());
-        QCOMPARE(restarted.openCharges().size(), open ? 1 : 0);
-        QCOMPARE(restarted.openChargeFor(saleWith(cashAndCard)).has_value(), open);
-        QCOMPARE(restarted.sendingWithCard(rrn).size(), then == u"sending" ? 1 : 0);
-        if (open) {
-            QCOMPARE(restarted.openCharges()[0].rrn, rrn);
-            QCOMPARE(restarted.openChargeFor(saleWith(cashAndCard))->sale, saleWith(approved(rrn)));
-        }
+        QCOMPARE(restarted.unresolvedFor("s-1"), QList<JournalEntry>{*mine});
+        QVERIFY(restarted.markIssued(mine->id, "g-1", ""));
+        QVERIFY(restarted.unresolvedFor("s-1").isEmpty());
+        QCOMPARE(restarted.unresolvedFor("s-2"), QList<JournalEntry>{*twin});
+        QVERIFY(!journal.begin(saleWith(cashAndCard, "false", ""), sentAt));
     }
 
-    // Another sale, or the same payments in a refund, never takes a charge made for a different one.
-    void openChargeIsOnlyForTheSameSale_data() {
-        QTest::addColumn<QString>("payments");
-        QTest::addColumn<QString>("refund");
-        QTest::newRow("other amounts")
-            << QString(R"([{"label":"Картка","pay_code":"2","value":"320.00","provided":"","remains":""}])")
-            << "false";
-        QTest::newRow("a refund") << cashAndCard << "true";
-    }
-    void openChargeIsOnlyForTheSameSale() {
-        QFETCH(QString, payments);
-        QFETCH(QString, refund);
-        QTemporaryDir folder;
-        SaleJournal journal(folder.path());
-        QVERIFY(chargeCard(journal, "634923266831"));
-
-        QVERIFY(!journal.openChargeFor(saleWith(payments, refund)));
-        QVERIFY(journal.openChargeFor(saleWith(cashAndCard)));
-    }
-
-    void findIssued_data() {
+    void candidateChecks_data() {
         QTest::addColumn<QList<Sale>>("checks");
         QTest::addColumn<bool>("refund");
         QTest::addColumn<QString>("found");
@@ -261,6 +172,10 @@ private slots:
             << QList<Sale>{listed("g-old", -600, "320.00", issuedPayments)} << false << "";
         QTest::newRow("within the clocks' tolerance")
             << QList<Sale>{listed("g-skew", -30, "320.00", issuedPayments)} << false << "g-skew";
+        QTest::newRow("just inside the tolerance")
+            << QList<Sale>{listed("g-edge", -59, "320.00", issuedPayments)} << false << "g-edge";
+        QTest::newRow("just past the tolerance")
+            << QList<Sale>{listed("g-edge", -61, "320.00", issuedPayments)} << false << "";
         QTest::newRow("other sum") << QList<Sale>{listed("g-sum", 2, "320.01", issuedPayments)} << false
                                    << "";
         QTest::newRow("other payments")
@@ -270,13 +185,13 @@ private slots:
             << QList<Sale>{listed("g-ref", 2, "320.00", issuedPayments, "Возврат")} << false << "";
         QTest::newRow("already another sale's")
             << QList<Sale>{listed("g-known", 2, "320.00", issuedPayments)} << false << "";
-        QTest::newRow("the earliest of two")
-            << QList<Sale>{listed("g-later", 9, "320.00", issuedPayments), match} << false << "g-match";
+        QTest::newRow("both of two, the earliest first")
+            << QList<Sale>{listed("g-later", 9, "320.00", issuedPayments), match} << false << "g-match g-later";
         QTest::newRow("a refund found as one")
             << QList<Sale>{listed("g-ref", 2, "320.00", issuedPayments, "Возврат")} << true << "g-ref";
     }
 
-    void findIssued() {
+    void candidateChecks() {
         QFETCH(QList<Sale>, checks);
         QFETCH(bool, refund);
         QFETCH(QString, found);
@@ -284,9 +199,34 @@ private slots:
         SaleJournal journal(folder.path());
         const auto entry = journal.begin(saleWith(cashAndCard, refund ? "true" : "false"), sentAt);
 
-        const std::optional<Sale> issued = tovira::findIssued(*entry, checks, {"g-known"});
+        QStringList guids;
+        for (const Sale &check : tovira::candidateChecks(*entry, checks, {"g-known"}))
+            guids.append(check.guid);
 
-        QCOMPARE(issued ? issued->guid : QString(), found);
+        QCOMPARE(guids.join(' '), found);
+    }
+
+    // The full check is the sale's only when it is this register's and carries the same goods in the
+    // same quantities, in any order.
+    void sameGoodsAndRegister_data() {
+        QTest::addColumn<Check>("check");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same register and goods") << fullCheck("3", {{"7", "0.5"}, {"42", "2.000"}}) << true;
+        QTest::newRow("a check that names no register") << fullCheck("", {{"42", "2"}, {"7", "0.500"}}) << true;
+        QTest::newRow("another register") << fullCheck("4", {{"42", "2"}, {"7", "0.500"}}) << false;
+        QTest::newRow("another quantity") << fullCheck("3", {{"42", "3"}, {"7", "0.500"}}) << false;
+        QTest::newRow("a line less") << fullCheck("3", {{"42", "2"}}) << false;
+        QTest::newRow("other goods") << fullCheck("3", {{"43", "2"}, {"7", "0.500"}}) << false;
+    }
+    void sameGoodsAndRegister() {
+        QFETCH(Check, check);
+        QFETCH(bool, same);
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const auto entry = journal.begin(saleWith(cashAndCard), sentAt);
+        QVERIFY(entry);
+
+        QCOMPARE(tovira::sameGoodsAndRegister(*entry, check), same);
     }
 };
 

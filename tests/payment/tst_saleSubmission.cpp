@@ -138,6 +138,55 @@ private slots:
         QCOMPARE(journal->unresolved().size(), 0);
     }
 
+    // The answer is lost and so is the lookup; the cashier goes back and opens the payment again:
+    // the new screen offers the lookup of the same sale, never a second sending, and the lookup
+    // completes it once the checks can be read.
+    void lostSaleIsLookedUpFromANewScreen() {
+        auto state = cashSale(1500);
+        QVERIFY(state);
+        shop->server.failAlways("rro/sale", Failure{Kind::DropAfter});
+        shop->server.failAlways("check/get_checks", Failure{Kind::Hang});
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Чек міг бути виданий");
+        QCoro::waitFor(state->leave());
+        QVERIFY(state->closed());
+        shop->server.clearFailures();
+
+        auto again = std::make_unique<PaymentActivityState>(quickContext ? *quickContext : shop->till.context,
+                                                            PaymentArgs{buildSaleMap(shop->till.config, "")});
+        again->selectPayType("1");
+        QCOMPARE(again->payText(), "Перевірити чек");
+        QCoro::waitFor(again->submit());
+
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(salesOfToday(shop->till.api), 1);
+        QCOMPARE(sentCount("rro/sale"), 1);
+        QVERIFY(journal->unresolved().isEmpty());
+    }
+
+    // A server error right after sending says nothing final: the back office may still be issuing
+    // the sale, so it stays to be looked up until the write's time limit has passed; only then is
+    // "not found" the answer and the sale may go again.
+    void unclearFailureIsNotFinalBeforeTheLimit() {
+        auto state = cashSale(1500);
+        QVERIFY(state);
+        shop->server.failNext("rro/sale", Failure{Kind::HttpError});
+
+        QCoro::waitFor(state->submit());
+
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Чек міг бути виданий");
+        QCOMPARE(state->payText(), "Перевірити чек");
+        QCOMPARE(journal->unresolved().size(), 1);
+
+        QTest::qWait(1600);
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.dialogs.shown.last().title, "Чек не видано");
+        QCOMPARE(sentCount("rro/sale"), 1);
+        QCoro::waitFor(state->submit());
+        QCOMPARE(shop->till.navigator.steps.last().id, ScreenId::Complete);
+        QCOMPARE(salesOfToday(shop->till.api), 1);
+    }
+
     // The answer is lost and so is the lookup: the entry stays "sending" and the screen offers only
     // the lookup; a restarted till settles it from the same folder, with exactly one check issued.
     void unresolvedSaleIsSettledAfterRestart() {
@@ -170,6 +219,10 @@ private slots:
     }
 
 private:
+    int sentCount(const QString &operation) const {
+        return int(shop->till.network.operations.count(operation));
+    }
+
     // Signed in with the catalogue loaded, one piece of goods in the cart, cash chosen for it all;
     // requests given `timeoutMs` when asked.
     std::unique_ptr<PaymentActivityState> cashSale(int timeoutMs = 0) {

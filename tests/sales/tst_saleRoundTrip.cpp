@@ -4,12 +4,14 @@
 #include "config/config.h"
 #include "config/saleMap.h"
 #include "platform/preferences.h"
+#include "sales/saleSubmission.h"
 #include "sales/salesOperations.h"
 #include "support/testMain.h"
 #include "text/jsonText.h"
 #include "text/numberText.h"
 
 #include <QCoroTask>
+#include <QTemporaryDir>
 #include <QTest>
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -89,7 +91,9 @@ private slots:
         SaleMap sale = paidInCash(config, QStringLiteral("200.00"));
         const QString total = sale.value(QStringLiteral("total"));
 
-        const std::optional<Check> issued = QCoro::waitFor(tovira::sale(api, sale));
+        QTemporaryDir folder;
+        SaleJournal journal(folder.path());
+        const std::optional<Check> issued = QCoro::waitFor(submitSale(api, journal, sale)).check;
         QVERIFY2(issued, qPrintable(api.err()));
         QCOMPARE(issued->sum, total);
         QVERIFY(!issued->ordertaxnum.isEmpty());

@@ -1,10 +1,12 @@
 #include "api/apiFixture.h"
 #include "platform/preferences.h"
 #include "sales/acquiringOperations.h"
+#include "sales/saleSubmission.h"
 #include "sales/salesOperations.h"
 #include "support/consoleCapture.h"
 #include "support/testMain.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <boost/json/array.hpp>
 
@@ -14,6 +16,13 @@ using namespace tovira::test;
 Q_DECLARE_METATYPE(tovira::test::ScriptedResponse)
 
 namespace {
+
+// The sale sent as the till sends it, through a journal of its own: the issued check or nothing.
+std::optional<Check> sendSale(ToviraAPI &api, SaleMap &sale) {
+    QTemporaryDir folder;
+    SaleJournal journal(folder.path());
+    return QCoro::waitFor(submitSale(api, journal, sale)).check;
+}
 
 // One cart line as the cart writes it into the sale map's "products".
 struct CartLine {
@@ -130,7 +139,7 @@ bool runOperation(const QString &name, ApiFixture &f, Preferences &prefs) {
     SaleMap sale = plainSale();
     const auto gave = [](const auto &result) { return result.has_value(); };
     if (name == "sale")
-        return gave(QCoro::waitFor(tovira::sale(f.client, sale)));
+        return gave(sendSale(f.client, sale));
     if (name == "getSales")
         return gave(QCoro::waitFor(getSales(f.client, {{"limit", "1"}, {"offset", "1"}})));
     if (name == "getCheck")
@@ -213,7 +222,7 @@ private slots:
         SaleMap sale = saleMap("86.97", "8.699499827526733", "78.27", products, clientId,
                                cashPayment("78.27", "100.00", "21.73"));
 
-        const auto check = QCoro::waitFor(tovira::sale(f.client, sale));
+        const auto check = sendSale(f.client, sale);
 
         QCOMPARE(f.sentPaths(), QStringList{"/1.0/rro/sale"});
         QCOMPARE(sentQ(f, 0), q);
@@ -221,8 +230,8 @@ private slots:
         QCOMPARE(check->ordertaxnum, "3000111222");
         QCOMPARE(check->sales.first().letters, "А");
         QCOMPARE(check->local_link, "https://check.tovira.ua/c/77");
-        QCOMPARE(sale.value("sales"), products);
-        QCOMPARE(sale.keys().last(), "sales");
+        // The map is the cashier's as it was: the check's lines are read from it, not written into it.
+        QVERIFY(!sale.contains("sales"));
     }
 
     // A sale map that cannot be read or written as a check sends nothing at all, and says why.
@@ -263,7 +272,7 @@ private slots:
             SaleMap sale = saleMap("86.97", "0.0", "86.97", products, "", payments);
             bool gave = true;
             if (operation == "sale")
-                gave = QCoro::waitFor(tovira::sale(f.client, sale)).has_value();
+                gave = sendSale(f.client, sale).has_value();
             else if (operation == "getTerminalToken")
                 gave = QCoro::waitFor(getTerminalToken(f.client, sale)).has_value();
             else
@@ -271,7 +280,7 @@ private slots:
             QVERIFY2(!gave, qPrintable(operation));
             QCOMPARE(f.server.requests().size(), 0);
             QVERIFY2(f.client.err().startsWith(reason), qPrintable(operation + ": " + f.client.err()));
-            QCOMPARE(sale.value("sales"), products);
+            QVERIFY(!sale.contains("sales"));
         }
     }
 
@@ -473,7 +482,7 @@ private slots:
 
         QCOMPARE(QCoro::waitFor(getTerminalToken(f.client, sale)), std::optional<QString>("privat-jwt"));
         QCOMPARE(QCoro::waitFor(getTapXPhoneToken(f.client, sale)), std::optional<QString>("mono-token"));
-        QVERIFY(QCoro::waitFor(tovira::sale(f.client, sale)));
+        QVERIFY(sendSale(f.client, sale));
 
         QCOMPARE(f.sentPaths(), (QStringList{"/1.0/nfc_privat_acquiring/sale", "/1.0/nfc_mono_acquiring/sale",
                                              "/1.0/rro/sale"}));

@@ -11,6 +11,7 @@ class UrlLauncher;
 class Navigator;
 class Dialogs;
 class SaleJournal;
+class CardLedger;
 class AcquiringFlows;
 class ReceiptPrinting;
 
@@ -31,6 +32,8 @@ struct AppContext {
     // The record of the sales sent to the back office (the application's data folder); a till
     // without one sends no sale.
     SaleJournal *saleJournal = nullptr;
+    // Every card request to a terminal or an acquiring app; a till without one takes no card.
+    CardLedger *cardLedger = nullptr;
     // The card flows of the acquiring modules; none: such a sale is not taken.
     AcquiringFlows *acquiring = nullptr;
     // The receipt printing; none: the completion screen prints nothing.

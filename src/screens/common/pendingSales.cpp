@@ -1,6 +1,7 @@
 #include "common/pendingSales.h"
 
 #include "common/appContext.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "sales/saleSubmission.h"
 #include "utils/standardDialogs.h"
@@ -48,8 +49,8 @@ QString unknownTitle() {
 }
 
 QString unknownText(const JournalEntry &entry) {
-    return QStringLiteral("Не вдалося перевірити, чи видано чек на %1 грн: перевірка повториться під час "
-                          "наступного запуску. Не оформлюйте цей продаж вдруге.")
+    return QStringLiteral("Не вдалося перевірити, чи видано чек на %1 грн: продаж лишається на екрані "
+                          "«Незавершені оплати». Не оформлюйте цей продаж вдруге.")
         .arg(entry.sale.value(QStringLiteral("total")));
 }
 
@@ -57,6 +58,8 @@ QString unknownText(const JournalEntry &entry) {
 
 QCoro::Task<> settlePendingSales(AppContext &context, QObject *screen) {
     SaleJournal *journal = context.saleJournal;
+    if (context.cardLedger)
+        context.cardLedger->dropSettled();
     if (!journal)
         co_return;
     journal->dropSettled();
@@ -67,6 +70,8 @@ QCoro::Task<> settlePendingSales(AppContext &context, QObject *screen) {
             co_return;
         switch (resolution.outcome) {
         case SaleResolution::Outcome::Found:
+            if (context.cardLedger)
+                context.cardLedger->attachCheckToSale(entry.saleId, resolution.check->guid);
             oneButtonDialog(context.dialogs, screen, issuedTitle(), issuedText(resolution, entry));
             break;
         case SaleResolution::Outcome::NotFound:

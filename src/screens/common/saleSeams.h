@@ -1,6 +1,7 @@
 #pragma once
 #include "config/saleMap.h"
 #include "models/check.h"
+#include "sales/cardLedger.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -25,6 +26,18 @@ public:
     // The signed-in user has been loaded (their payment types are in the cache): a flow that keeps
     // links to its devices sets them up here.
     virtual void userLoaded() {}
+    // Whether an approved card request of `module` can be given back on its device.
+    virtual bool refundsOnDevice(const QString &module) const {
+        Q_UNUSED(module);
+        return false;
+    }
+    // Gives the money of an approved card request back on its device and records it in the card
+    // ledger: nothing when it was given back, else why not (told to the cashier by the caller).
+    virtual QCoro::Task<std::optional<QString>> refundApproval(CardAttempt attempt) {
+        Q_UNUSED(attempt);
+        co_return noDeviceRefund();
+    }
+    static QString noDeviceRefund() { return QStringLiteral("Повернення на пристрої для цієї оплати недоступне."); }
     // The screen the next pay() is called from. A flow whose card is paid after pay() has returned
     // (the NFC apps) finishes the sale on that screen while it is still open; others ignore it.
     virtual void payingFrom(QObject *screen) { Q_UNUSED(screen); }
@@ -57,6 +70,16 @@ public:
         if (!flow)
             co_return std::nullopt;
         co_return co_await flow->pay(std::move(module), std::move(sale));
+    }
+    bool refundsOnDevice(const QString &module) const override {
+        const AcquiringFlows *flow = m_flows.value(module);
+        return flow && flow->refundsOnDevice(module);
+    }
+    QCoro::Task<std::optional<QString>> refundApproval(CardAttempt attempt) override {
+        AcquiringFlows *flow = m_flows.value(attempt.module);
+        if (!flow)
+            co_return noDeviceRefund();
+        co_return co_await flow->refundApproval(std::move(attempt));
     }
 
     // Each flow once, however many modules it serves.

@@ -162,6 +162,10 @@ template <> struct ScreenTypes<ScreenId::Shift> {
     using Args = NoArgs;
     using Answer = NoAnswer;
 };
+template <> struct ScreenTypes<ScreenId::OpenPayments> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
 template <> struct ScreenTypes<ScreenId::Sales> {
     using Args = NoArgs;
     using Answer = NoAnswer;

@@ -20,8 +20,33 @@ ScreenPage {
             objectName: "drawerButton"
             iconName: "menu"
             onClicked: drawer.open()
+
+            // What the shop still has to settle, counted on the button.
+            Rectangle {
+                objectName: "openPaymentsBadge"
+                visible: page.state.openPayments > 0
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 4
+                width: Math.max(height, badgeText.implicitWidth + 8)
+                height: 18
+                radius: height / 2
+                color: Theme.red
+
+                Label {
+                    id: badgeText
+
+                    anchors.centerIn: parent
+                    text: page.state.openPayments
+                    color: Theme.lightText
+                    font.pixelSize: Theme.minimumSize
+                    font.bold: true
+                }
+            }
         }
     }
+
+    StackView.onActivated: page.state.refreshDrawer()
 
     DashBoardDrawer {
         id: drawer

@@ -141,6 +141,14 @@ Drawer {
                 onClicked: { drawer.close(); drawer.state.openShift(); }
             }
             Entry {
+                objectName: "openPaymentsEntry"
+                Layout.fillWidth: true
+                text: drawer.state.openPayments > 0 ? "Незавершені оплати (" + drawer.state.openPayments + ")"
+                                                     : "Незавершені оплати"
+                textColor: drawer.state.openPayments > 0 ? Theme.red : Theme.text
+                onClicked: { drawer.close(); drawer.state.openOpenPayments(); }
+            }
+            Entry {
                 objectName: "productsEntry"
                 Layout.fillWidth: true
                 text: "Каталог"

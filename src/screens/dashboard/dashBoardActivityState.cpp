@@ -1,6 +1,7 @@
 #include "dashboard/dashBoardActivityState.h"
 #include "common/saleSeams.h"
 #include "dashboard/signOut.h"
+#include "openPayments/openItems.h"
 
 #include "api/toviraApi.h"
 #include "catalogue/catalogueLoader.h"
@@ -17,6 +18,7 @@
 
 #include <QDebug>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QUrl>
 #include <utility>
 
@@ -87,12 +89,18 @@ void DashBoardActivityState::start() {
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
     useIndex(currentProductIndex(context().config));
     if (m_reload) {
-        // A sale whose answer was lost is settled before the next one is taken.
-        settlePendingSales(context(), this);
+        // A sale whose answer was lost is settled before the next one is taken; what stays open is
+        // counted on the drawer button.
+        [](QPointer<DashBoardActivityState> self) -> QCoro::Task<> {
+            co_await settlePendingSales(self->context(), self);
+            if (self)
+                self->refreshDrawer();
+        }(this);
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");
     }
+    refreshDrawer();
     redraw();
 }
 
@@ -158,6 +166,20 @@ void DashBoardActivityState::openCart() {
         return;
     }
     showCart();
+}
+
+void DashBoardActivityState::refreshDrawer() {
+    m_openPayments = openItemsCount(context());
+    emit drawerChanged();
+}
+
+void DashBoardActivityState::openOpenPayments() {
+    const QPointer<DashBoardActivityState> self(this);
+    [](QPointer<DashBoardActivityState> self) -> QCoro::Task<> {
+        co_await openScreen<ScreenId::OpenPayments>(self->context().navigator);
+        if (self)
+            self->refreshDrawer();
+    }(self);
 }
 
 void DashBoardActivityState::openShift() {

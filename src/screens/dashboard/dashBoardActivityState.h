@@ -43,6 +43,7 @@ class DashBoardActivityState : public ScreenState {
     Q_PROPERTY(QString terminalLine READ terminalLine NOTIFY drawerChanged)
     Q_PROPERTY(QString addressLine READ addressLine NOTIFY drawerChanged)
     Q_PROPERTY(bool fiscal READ fiscal NOTIFY drawerChanged)
+    Q_PROPERTY(int openPayments READ openPayments NOTIFY drawerChanged)
 public:
     // Goods that weigh are sold in thousandths of their unit.
     static constexpr int weightDecimals = 3;
@@ -101,7 +102,11 @@ public:
     // Only "0" is a non-fiscal register.
     bool fiscal() const;
     // The drawer is about to show: its header is read again.
-    Q_INVOKABLE void refreshDrawer() { emit drawerChanged(); }
+    Q_INVOKABLE void refreshDrawer();
+    // How many payments are still in doubt: the badge on the drawer button.
+    int openPayments() const { return m_openPayments; }
+    // The list of what is still open, "Незавершені оплати"; counted again on the way back.
+    Q_INVOKABLE void openOpenPayments();
 
     // The drawer's links.
     Q_INVOKABLE void openShift();
@@ -179,6 +184,7 @@ private:
     ProductRowsModel m_goods;
     // The open excise dialog first, then those still to come; children of the state.
     QList<ExciseLabelEntry *> m_exciseEntries;
+    int m_openPayments = 0;
 };
 
 } // namespace tovira

@@ -26,9 +26,10 @@ void keepOnlyAuthKey(AppContext &context) {
 
 void signOut(AppContext &context) {
     keepOnlyAuthKey(context);
-    // The sale journal is a folder of its own, not a preference, and is not touched: a sale whose
-    // outcome is still unknown, or a card charged without a check, is looked up when the next cashier
-    // signs in and the dashboard loads, instead of being forgotten with this one's session.
+    // The sale journal and the card ledger are folders of their own, not preferences, and are not
+    // touched: a sale whose outcome is still unknown is looked up when the next cashier signs in, and
+    // everything still open (a card charged without a check, a request never answered) stays on the
+    // list of open payments until the shop settles it.
     context.config.clearSignedInState();
     replaceAllScreens<ScreenId::Login>(context.navigator);
     // Sent with the key taken above; whatever the back office answers, this device has signed out.

@@ -9,10 +9,13 @@
 #include "platform/preferences.h"
 #include "platform/terminalAppChannel.h"
 #include "sales/acquiringOperations.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
+#include "sales/saleSubmission.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
+#include <QCryptographicHash>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNfc, "tovira.nfc")
@@ -52,6 +55,14 @@ QString anotherSalesCheckText() {
 }
 QString noStoreText() {
     return QStringLiteral("Сховище налаштувань пристрою недоступне");
+}
+QString noLedgerText() {
+    return QStringLiteral("Журнал продажів каси недоступний: картку не оплачено.");
+}
+// The invoice as the ledger names it: a digest of its payment token, which is a secret itself.
+QString invoiceMark(const QString &token) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 QString deviceIdKey() {
     return QStringLiteral("tapXPhoneDeviceId");
@@ -112,9 +123,43 @@ void NfcAcquiring::endFlight() {
 
 void NfcAcquiring::fail(const QString &title, const QString &text, bool nothingPaid) {
     oneButtonDialog(m_context.dialogs, dialogContext(), title, text);
+    const QString why = title + QStringLiteral(": ") + text;
     if (m_flight && nothingPaid && !m_flight->entryId.isEmpty() && m_context.saleJournal)
-        m_context.saleJournal->markRefused(m_flight->entryId, title + QStringLiteral(": ") + text);
+        m_context.saleJournal->markRefused(m_flight->entryId, why);
+    if (m_flight && !m_flight->attemptId.isEmpty() && m_context.cardLedger) {
+        if (nothingPaid)
+            m_context.cardLedger->decline(m_flight->attemptId, why);
+        else
+            m_context.cardLedger->markUnanswered(m_flight->attemptId, why);
+    }
     endFlight();
+}
+
+// The card request goes into the ledger before the app may take the card; without it the app is
+// not started.
+bool NfcAcquiring::recordRequest(Flight &current) {
+    if (!current.attemptId.isEmpty())
+        return true;
+    const CardRequest request{.saleId = ensureSaleId(current.sale),
+                              .module = current.module,
+                              .cents = cardCents(current.sale, current.module).value_or(0),
+                              .isRefund = current.sale.value(QStringLiteral("is_refund")) == u"true",
+                              .reference = invoiceMark(current.token),
+                              .cashier = m_context.config.session.cashierName(),
+                              .sale = current.sale};
+    const std::optional<CardAttempt> attempt =
+        m_context.cardLedger ? m_context.cardLedger->request(request) : std::nullopt;
+    if (attempt)
+        current.attemptId = attempt->id;
+    return attempt.has_value();
+}
+
+void NfcAcquiring::recordPaid(const Flight &done, const QString &checkGuid) {
+    if (done.attemptId.isEmpty() || !m_context.cardLedger)
+        return;
+    m_context.cardLedger->approve(done.attemptId, QString(), {});
+    if (!checkGuid.isEmpty())
+        m_context.cardLedger->attachCheck(done.attemptId, checkGuid);
 }
 
 QCoro::Task<std::optional<Check>> NfcAcquiring::pay(QString module, SaleMap sale) {
@@ -182,6 +227,10 @@ QCoro::Task<bool> NfcAcquiring::tokenIssued(quint64 serial) {
             current->entryId = entry->id;
         else
             qCWarning(lcNfc) << "The NFC sale could not be written to the sale journal";
+    }
+    if (!recordRequest(*current)) {
+        fail(requestTitle(), noLedgerText(), true);
+        co_return false;
     }
     co_return true;
 }
@@ -339,12 +388,16 @@ void NfcAcquiring::handleCheck(quint64 serial, const CheckAnswer &answer) {
     const bool stale = answer.check && anotherSalesCheck(*answer.check);
     if (!answer.check || stale) {
         current.stage = Stage::CheckOwed;
+        // Paid (or maybe paid) and no check yet: open in the ledger until one comes.
+        if (!current.attemptId.isEmpty() && m_context.cardLedger)
+            m_context.cardLedger->markUnanswered(current.attemptId, answer.reason);
         oneButtonDialog(m_context.dialogs, dialogContext(), checkTitle(),
                         stale ? anotherSalesCheckText() : answer.reason);
         return;
     }
     if (!current.entryId.isEmpty() && m_context.saleJournal)
         m_context.saleJournal->markIssued(current.entryId, answer.check->guid, answer.check->ordertaxnum);
+    recordPaid(current, answer.check->guid);
     const Flight done = std::move(current);
     endFlight();
     presentCheck(done, *answer.check);

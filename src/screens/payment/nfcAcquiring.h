@@ -70,7 +70,8 @@ private:
         QPointer<QObject> screen;
         Stage stage = Stage::Starting;
         QString token;   // the terminal token: the payment token of the sale
-        QString entryId; // its journal entry, once the token is issued
+        QString entryId;   // its journal entry, once the token is issued
+        QString attemptId; // its card request in the ledger, once the token is issued
         bool saleMovedOn = false;
     };
 
@@ -99,6 +100,8 @@ private:
 
     Flight *flight(quint64 serial);
     void fail(const QString &title, const QString &text, bool nothingPaid);
+    bool recordRequest(Flight &flight);
+    void recordPaid(const Flight &flight, const QString &checkGuid);
     void endFlight();
     QObject *dialogContext() const;
 

@@ -4,6 +4,7 @@
 #include "config/config.h"
 #include "keyboard/keyboardActivityState.h"
 #include "payment/paymentTexts.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "settings/settings.h"
 #include "text/numberText.h"
@@ -19,10 +20,7 @@ namespace tovira {
 
 namespace {
 
-using paymentTexts::mayBeIssuedTitle;
-using paymentTexts::networkTitle;
-using paymentTexts::noJournalText;
-using paymentTexts::transferTitle;
+using namespace paymentTexts;
 
 const QString cashKey = QStringLiteral("1");
 
@@ -36,34 +34,6 @@ QString field(const QStringList &type, int index) {
     return type.value(index);
 }
 
-// Out of the coroutines below: g++ 12 rejects QStringLiteral inside a coroutine body.
-QString mayBeIssuedText(const QString &why) {
-    return QStringLiteral(
-               "Зв'язок із сервером перервався після надсилання продажу, і перевірити чек не вдалося "
-               "(%1). Не беріть оплату вдруге: натисніть «Перевірити чек», коли зв'язок відновиться.")
-        .arg(why);
-}
-QString notIssuedTitle() {
-    return QStringLiteral("Чек не видано");
-}
-QString notIssuedText() {
-    return QStringLiteral(
-        "Зв'язок із сервером перервався, але серед чеків дня цього продажу немає. Його можна "
-        "оплатити ще раз.");
-}
-QString chargedTitle() {
-    return QStringLiteral("Картку вже оплачено");
-}
-QString chargedText(const QString &rrn) {
-    return QStringLiteral("Термінал схвалив оплату карткою (RRN %1), але чек ще не видано. Вийти з "
-                          "оплати? Оплата лишиться в журналі каси: натисніть «Сплатити» для цього ж "
-                          "чека або поверніть її на терміналі.")
-        .arg(rrn);
-}
-QString noCardFlowText() {
-    return QStringLiteral("Оплата карткою через цей модуль на цій касі недоступна.");
-}
-
 } // namespace
 
 PaymentActivityState::PaymentActivityState(AppContext &context, const PaymentArgs &args, QObject *parent)
@@ -72,6 +42,15 @@ PaymentActivityState::PaymentActivityState(AppContext &context, const PaymentArg
     , m_refund(context.config.sale.isRefund())
     , m_totalCents(num::cents(args.sale.value(QStringLiteral("total"))).value_or(0)) {
     m_payLefts = m_totalCents;
+    // A sale of this cart sent before and its answer lost: it is looked up before anything else,
+    // whichever screen sent it.
+    const QString saleId = context.config.sale.saleId();
+    if (!saleId.isEmpty() && context.saleJournal)
+        for (const JournalEntry &sending : context.saleJournal->unresolvedFor(saleId))
+            if (sending.acquiringModule.isEmpty()) { // an NFC app's sale is its flow's to settle
+                m_pendingEntry = sending.id;
+                break;
+            }
 }
 
 QString PaymentActivityState::title() const {
@@ -226,14 +205,20 @@ QString PaymentActivityState::paymentsJson() const {
 }
 
 void PaymentActivityState::buildSale() {
-    const Config &config = context().config;
+    Config &config = context().config;
+    m_sale.insert(saleKeys::saleId(), config.sale.ensureSaleId());
+    m_sale.insert(saleKeys::registerNo(), config.session.terminalNo());
+    m_sale.insert(saleKeys::cashier(), config.session.cashierName());
     m_sale.insert(QStringLiteral("created_by"), config.session.userId());
     m_sale.insert(QStringLiteral("modified_by"), config.session.userId());
     m_saleModule.clear();
+    m_acquiringPayments = 0;
     for (const auto &[key, type] : config.catalogue.paymentTypes())
         if (isSelected(key) && !m_payAmounts.value(key).isEmpty() && amountOf(key) > 0 &&
-            isAcquiringModule(field(type, 4)))
+            isAcquiringModule(field(type, 4))) {
             m_saleModule = field(type, 4);
+            ++m_acquiringPayments;
+        }
     m_sale.insert(QStringLiteral("payments"), paymentsJson());
     m_sale.insert(QStringLiteral("is_refund"),
                   config.sale.isRefund() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -275,6 +260,14 @@ QCoro::Task<> PaymentActivityState::submit() {
 
 QCoro::Task<> PaymentActivityState::send() {
     buildSale();
+    if (m_acquiringPayments > 1) {
+        oneButtonDialog(context().dialogs, this, oneCardTitle(), oneCardText());
+        co_return;
+    }
+    if (const std::optional<QString> blocked = openCardOfAnotherWay()) {
+        oneButtonDialog(context().dialogs, this, unsettledTitle(), *blocked);
+        co_return;
+    }
     if (!m_saleModule.isEmpty())
         co_await payByCard();
     else
@@ -339,6 +332,8 @@ QCoro::Task<> PaymentActivityState::lookUpPending() {
     switch (resolution.outcome) {
     case SaleResolution::Outcome::Found:
         m_pendingEntry.clear();
+        if (context().cardLedger)
+            context().cardLedger->attachCheckToSale(entry->saleId, resolution.check->guid);
         complete(*resolution.check);
         break;
     case SaleResolution::Outcome::NotFound:
@@ -356,15 +351,31 @@ void PaymentActivityState::back() {
     leave();
 }
 
+// Why the sale cannot be paid the way it is now: a card request of this sale is still open (approved
+// without a check, or never answered) and the payments no longer ask that same card for that same
+// amount. Nothing when it can.
+std::optional<QString> PaymentActivityState::openCardOfAnotherWay() const {
+    const CardLedger *ledger = context().cardLedger;
+    const QString saleId = m_sale.value(saleKeys::saleId());
+    if (!ledger || saleId.isEmpty())
+        return std::nullopt;
+    for (const CardAttempt &attempt : ledger->openFor(saleId))
+        if (attempt.module != m_saleModule || cardCents(m_sale, attempt.module) != attempt.cents)
+            return unsettledText(attempt);
+    return std::nullopt;
+}
+
 QCoro::Task<> PaymentActivityState::leave() {
     if (m_loading || closed())
         co_return;
-    SaleJournal *journal = context().saleJournal;
-    const std::optional<JournalEntry> charge = journal ? journal->openChargeFor(m_sale) : std::nullopt;
+    const CardLedger *ledger = context().cardLedger;
+    const QString saleId = context().config.sale.saleId();
+    const std::optional<CardAttempt> charge =
+        ledger && !saleId.isEmpty() ? ledger->approvedWithoutCheck(saleId) : std::nullopt;
     if (charge) {
         const QPointer<PaymentActivityState> self(this);
         const bool leaving =
-            co_await twoButtonDialog(context().dialogs, this, chargedTitle(), chargedText(charge->rrn));
+            co_await twoButtonDialog(context().dialogs, this, chargedTitle(), chargedText(charge->reference));
         if (!self || !leaving)
             co_return;
     }

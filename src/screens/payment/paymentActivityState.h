@@ -91,6 +91,7 @@ private:
     QCoro::Task<> sendToBackOffice();
     QCoro::Task<> lookUpPending();
     QCoro::Task<> payByCard();
+    std::optional<QString> openCardOfAnotherWay() const;
     void handleSubmission(const SaleSubmission &result);
     void complete(const Check &check);
     QString paymentsJson() const;
@@ -111,6 +112,7 @@ private:
     qint64 m_toPaySum = 0;
     std::optional<QString> m_editingPayType;
     QString m_saleModule;
+    int m_acquiringPayments = 0; // payments of an acquiring module in the sale as last built
     QString m_pendingEntry;
 };
 

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace tovira {
+struct CardAttempt;
+}
+
 // Dialog texts shared by the payment screen and the card flows, kept in one place so the cashier reads the
 // same words whichever flow met the fault. Functions, not constants: g++ 12 rejects QStringLiteral inside a
 // coroutine body, and these are called from coroutines.
@@ -19,5 +23,16 @@ inline QString mayBeIssuedTitle() {
 inline QString noJournalText() {
     return QStringLiteral("Журнал продажів каси недоступний: чек не надіслано.");
 }
+
+QString mayBeIssuedText(const QString &why);
+QString notIssuedTitle();
+QString notIssuedText();
+QString chargedTitle();
+QString chargedText(const QString &rrn);
+QString oneCardTitle();
+QString oneCardText();
+QString unsettledTitle();
+QString unsettledText(const CardAttempt &attempt);
+QString noCardFlowText();
 
 } // namespace tovira::paymentTexts

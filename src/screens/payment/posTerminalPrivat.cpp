@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVariant>
+#include <algorithm>
 #include <utility>
 
 namespace tovira {
@@ -26,6 +27,7 @@ Q_LOGGING_CATEGORY(lcPosTerminal, "tovira.posterminal")
 
 namespace {
 
+using paymentTexts::chargedTitle;
 using paymentTexts::mayBeIssuedTitle;
 using paymentTexts::networkTitle;
 using paymentTexts::noJournalText;
@@ -80,38 +82,44 @@ QString unansweredText() {
                           "оплачено. Перевірте чек або екран термінала. Оплатити карткою ще раз?");
 }
 
-// Whether the request went out and its answer never came (silence, a closed connection, an
-// unreadable answer): the terminal may have charged the card all the same.
-bool answerWasLost(const QJsonObject &object) {
+// What the terminal's answer to a payment request says, by kind.
+struct TerminalVerdict {
+    enum class Kind {
+        Approved, // the terminal did it: `params` holds the approval
+        Refused,  // the terminal said no: nothing moved
+        Lost,     // the request went out and its answer never came, or cannot be read: the card may
+                  // have been charged all the same
+    };
+    Kind kind = Kind::Lost;
+    QString description;
+    QJsonObject params;
+    bool shown = true; // `description` is the link's or the terminal's own words for the cashier
+};
+
+TerminalVerdict judgeAnswer(const QString &answer, std::initializer_list<QStringView> methods) {
+    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8());
+    const QJsonObject object = document.object();
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (!document.isObject() || !error.isBool())
+        return {TerminalVerdict::Kind::Lost, QStringLiteral("an answer without its \"error\" flag: ") + answer, {},
+                false};
     const QString description = object.value(QStringLiteral("errorDescription")).toString();
-    return object.value(QStringLiteral("error")).toBool() && !object.contains(QStringLiteral("params")) &&
-           (description == terminal::timeoutText() || description == terminal::closedText() ||
-            description.startsWith(terminal::readFailureText(QString())));
+    if (error.toBool()) {
+        // Silence, a closed connection or an unreadable answer after the request left: lost, not refused.
+        const bool lost = !object.contains(QStringLiteral("params")) &&
+                          (description == terminal::timeoutText() || description == terminal::closedText() ||
+                           description.startsWith(terminal::readFailureText(QString())));
+        return {lost ? TerminalVerdict::Kind::Lost : TerminalVerdict::Kind::Refused, description, {}, true};
+    }
+    const QString method = object.value(QStringLiteral("method")).toString();
+    if (std::find(methods.begin(), methods.end(), method) == methods.end())
+        return {TerminalVerdict::Kind::Lost, QStringLiteral("the terminal answered another method: ") + method,
+                {}, false};
+    return {TerminalVerdict::Kind::Approved, description, object.value(QStringLiteral("params")).toObject(), true};
 }
 
-QJsonArray paymentsOf(const SaleMap &sale) {
-    return QJsonDocument::fromJson(sale.value(QStringLiteral("payments")).toUtf8()).array();
-}
-
-QString paymentsText(const QJsonArray &payments) {
-    return QString::fromUtf8(QJsonDocument(payments).toJson(QJsonDocument::Compact));
-}
-
-bool isCardEntry(const QJsonValue &payment) {
-    return payment[QStringLiteral("module")].toString() == PosTerminalPrivat::moduleName();
-}
-
-// The card amount in cents: the value of the last card entry; nothing when there is none or it is
-// not an amount.
-std::optional<qint64> cardAmount(const QJsonArray &payments) {
-    std::optional<qint64> amount;
-    bool found = false;
-    for (const QJsonValue payment : payments)
-        if (isCardEntry(payment)) {
-            found = true;
-            amount = num::cents(payment[QStringLiteral("value")].toString());
-        }
-    return found ? amount : std::nullopt;
+QString refundedNote(const QString &rrn) {
+    return QStringLiteral("Повернено на терміналі (RRN %1)").arg(rrn);
 }
 
 boost::json::object cardRequest(bool refund, qint64 cents, const QString &refundedRrn) {
@@ -134,16 +142,18 @@ QString memberText(const QJsonValue &value) {
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
-QString withAcquirerKeys(const QJsonArray &payments, const QJsonObject &params) {
-    QJsonArray filled;
-    for (const QJsonValue payment : payments) {
-        QJsonObject entry = payment.toObject();
-        if (isCardEntry(payment))
-            for (const auto &[entryKey, paramKey] : acquirerFields)
-                entry.insert(QLatin1String(entryKey), memberText(params.value(QLatin1String(paramKey))));
-        filled.append(entry);
-    }
-    return paymentsText(filled);
+// The payment entry's acquirer keys as the approval's "params" fill them, in their order.
+QList<std::pair<QString, QString>> acquirerOf(const QJsonObject &params) {
+    QList<std::pair<QString, QString>> acquirer;
+    for (const auto &[entryKey, paramKey] : acquirerFields)
+        acquirer.append({QLatin1String(entryKey), memberText(params.value(QLatin1String(paramKey)))});
+    return acquirer;
+}
+
+QString otherAmountText(const QString &rrn) {
+    return QStringLiteral("Картку цього продажу вже оплачено на іншу суму (RRN %1), а чек не видано. "
+                          "Видайте чек або поверніть оплату на екрані «Незавершені оплати».")
+        .arg(rrn);
 }
 
 } // namespace
@@ -186,67 +196,72 @@ QCoro::Task<std::optional<Check>> PosTerminalPrivat::startPosTerminalPrivat(Sale
         say(networkTitle(), networkText());
         co_return std::nullopt;
     }
-    SaleJournal *journal = m_context.saleJournal;
-    const std::optional<JournalEntry> open = journal ? journal->openChargeFor(sale) : std::nullopt;
+    if (!m_context.cardLedger || !m_context.saleJournal) {
+        say(transferTitle(), noRequestJournalText());
+        co_return std::nullopt;
+    }
+    const QString saleId = ensureSaleId(sale);
+    const std::optional<CardAttempt> open = m_context.cardLedger->approvedWithoutCheck(saleId);
     if (open) {
-        // Approved before, and its sale failed: submitted again with that approval.
-        qCInfo(lcPosTerminal).noquote() << "card already charged, rrn" << open->rrn << "- submitting again";
-        const Charge taken{open->sale, open->rrn, open->id};
+        // Approved before, and its sale failed: submitted again with that approval, never charged twice.
+        if (cardCents(sale, PosTerminalPrivat::moduleName()) != open->cents) {
+            say(chargedTitle(), otherAmountText(open->reference));
+            co_return std::nullopt;
+        }
+        qCInfo(lcPosTerminal).noquote() << "card already charged, rrn" << open->reference << "- submitting again";
+        CardAttempt taken = *open;
+        taken.sale = sale; // as the cashier made it now: the same card for the same amount
         co_return co_await submitCharged(taken);
     }
-    std::optional<Charge> charge = co_await chargeCard(std::move(sale));
+    std::optional<CardAttempt> charge = co_await chargeCard(std::move(sale));
     if (!charge)
         co_return std::nullopt;
     co_return co_await submitCharged(*charge);
 }
 
-QCoro::Task<std::optional<PosTerminalPrivat::Charge>> PosTerminalPrivat::chargeCard(SaleMap sale) {
+QCoro::Task<std::optional<CardAttempt>> PosTerminalPrivat::chargeCard(SaleMap sale) {
     const auto terminal = posTerminalPrivatSettings(m_context.config.catalogue, m_context.settings);
     if (!terminal) {
         failExchange(noCardTypeError());
         co_return std::nullopt;
     }
     qCInfo(lcPosTerminal).noquote() << "Налаштування терміналу:" << terminal->ip << terminal->port;
-    const std::optional<qint64> amount = cardAmount(paymentsOf(sale));
+    const std::optional<qint64> amount = cardCents(sale, PosTerminalPrivat::moduleName());
     if (!amount) {
         failExchange(noAmountError());
         co_return std::nullopt;
     }
     const QPointer<PosTerminalPrivat> self(this);
-    if (lastRequestUnanswered(sale) &&
-        !co_await twoButtonDialog(m_context.dialogs, this, unansweredTitle(), unansweredText()))
+    // No temporaries in a condition that awaits: g++ 12 fails to compile them.
+    const bool unanswered = m_context.cardLedger->unansweredFor(sale.value(saleKeys::saleId()));
+    if (unanswered && !co_await twoButtonDialog(m_context.dialogs, this, unansweredTitle(), unansweredText()))
         co_return std::nullopt;
-    const std::optional<QString> requestId = journalRequest(sale, *amount);
-    if (!self || !requestId)
+    const std::optional<CardAttempt> attempt = journalRequest(sale, *amount);
+    if (!self || !attempt)
         co_return std::nullopt;
     const bool refund = isRefundSale(sale);
     boost::json::object request = cardRequest(refund, *amount, m_context.config.sale.refundFromRnn());
     const std::optional<QString> answer = co_await askTerminal(*terminal, std::move(request));
-    // No answer at all (this object or its link went first): the request stays in the journal unanswered.
+    // No answer at all (this object or its link went first): the request stays open in the ledger.
     if (!self || !answer)
         co_return std::nullopt;
-    co_return takeAnswer(*answer, std::move(sale), *requestId);
+    co_return takeAnswer(*answer, *attempt);
 }
 
-// Whether the terminal never answered the last card request, and it was for this very sale: the card
-// may have been charged, so the cashier is asked before it is charged again (after a restart too).
-bool PosTerminalPrivat::lastRequestUnanswered(const SaleMap &sale) const {
-    SaleJournal *journal = m_context.saleJournal;
-    const std::optional<JournalEntry> last = journal ? journal->lastCardRequest() : std::nullopt;
-    return last && last->state == JournalEntry::State::CardRequested && last->sale == sale;
-}
-
-// The card request is journaled before it leaves: an answer that never comes leaves it there, so a
-// card the terminal charged all the same is never without a trace.
-std::optional<QString> PosTerminalPrivat::journalRequest(const SaleMap &sale, qint64 cardCents) {
-    SaleJournal *journal = m_context.saleJournal;
-    const std::optional<JournalEntry> entry =
-        journal ? journal->beginCardRequest(sale, cardCents) : std::nullopt;
-    if (!entry) {
+// The card request is written to the ledger before it leaves: an answer that never comes leaves it
+// there, so a card the terminal charged all the same is never without a trace.
+std::optional<CardAttempt> PosTerminalPrivat::journalRequest(const SaleMap &sale, qint64 cents) {
+    const CardRequest request{.saleId = sale.value(saleKeys::saleId()),
+                              .module = moduleName(),
+                              .cents = cents,
+                              .isRefund = isRefundSale(sale),
+                              .reference = QString(),
+                              .cashier = m_context.config.session.cashierName(),
+                              .sale = sale};
+    const std::optional<CardAttempt> attempt = m_context.cardLedger->request(request);
+    if (!attempt)
         say(transferTitle(), noRequestJournalText());
-        return std::nullopt;
-    }
-    return entry->id;
+    return attempt;
 }
 
 QCoro::Task<std::optional<QString>> PosTerminalPrivat::askTerminal(const PosTerminalSettings &terminal,
@@ -261,96 +276,108 @@ QCoro::Task<std::optional<QString>> PosTerminalPrivat::askTerminal(const PosTerm
     co_return answer;
 }
 
-std::optional<PosTerminalPrivat::Charge> PosTerminalPrivat::takeAnswer(const QString &answer, SaleMap sale,
-                                                                       const QString &requestId) {
-    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8());
-    const QJsonObject object = document.object();
-    const QJsonValue error = object.value(QStringLiteral("error"));
-    if (!document.isObject() || !error.isBool()) {
-        failExchange(QStringLiteral("an answer without its \"error\" flag: ") + answer);
+std::optional<CardAttempt> PosTerminalPrivat::takeAnswer(const QString &answer, CardAttempt request) {
+    CardLedger &ledger = *m_context.cardLedger;
+    const TerminalVerdict verdict = judgeAnswer(answer, {u"Purchase", u"Refund"});
+    switch (verdict.kind) {
+    case TerminalVerdict::Kind::Refused:
+        ledger.decline(request.id, terminalTitle() + QStringLiteral(": ") + verdict.description);
+        say(terminalTitle(), verdict.description);
         return std::nullopt;
-    }
-    if (error.toBool()) {
-        const QString description = object.value(QStringLiteral("errorDescription")).toString();
-        if (!answerWasLost(object))
-            m_context.saleJournal->markRefused(requestId,
-                                               terminalTitle() + QStringLiteral(": ") + description);
-        say(terminalTitle(), description);
+    case TerminalVerdict::Kind::Lost:
+        ledger.markUnanswered(request.id, verdict.description);
+        if (verdict.shown)
+            say(terminalTitle(), verdict.description);
+        else
+            failExchange(verdict.description);
         return std::nullopt;
+    case TerminalVerdict::Kind::Approved:
+        break;
     }
-    const QString method = object.value(QStringLiteral("method")).toString();
-    if (method != u"Purchase" && method != u"Refund") {
-        qCWarning(lcPosTerminal).noquote() << "terminal answered another method:" << method;
-        return std::nullopt;
-    }
-    const QJsonObject params = object.value(QStringLiteral("params")).toObject();
-    sale.insert(QStringLiteral("payments"), withAcquirerKeys(paymentsOf(sale), params));
-    return keepCharge(std::move(sale), memberText(params.value(QStringLiteral("rrn"))), requestId);
-}
-
-PosTerminalPrivat::Charge PosTerminalPrivat::keepCharge(SaleMap sale, const QString &rrn,
-                                                        const QString &requestId) {
+    const QList<std::pair<QString, QString>> acquirer = acquirerOf(verdict.params);
+    const QString rrn = memberText(verdict.params.value(QStringLiteral("rrn")));
     qCInfo(lcPosTerminal).noquote() << "card charged, rrn" << rrn;
-    const std::optional<JournalEntry> entry = m_context.saleJournal->recordCharge(requestId, sale, rrn);
-    // The request's entry stays as it was: the charge is not lost, only its approval is unrecorded.
-    if (!entry)
-        qCWarning(lcPosTerminal).noquote() << "the charge with rrn" << rrn << "could not be journaled";
-    return Charge{std::move(sale), rrn, entry ? entry->id : QString()};
+    // Not recorded: the request stays open in the ledger, so the charge is not lost, only its approval.
+    if (!ledger.approve(request.id, rrn, acquirer))
+        qCWarning(lcPosTerminal).noquote() << "the charge with rrn" << rrn << "could not be recorded";
+    request.state = CardAttempt::State::Approved;
+    request.reference = rrn;
+    request.acquirer = acquirer;
+    return request;
 }
 
-// The charge by reference (its caller's frame holds it): g++ 12 corrupted a by-value copy of it in
-// this coroutine's frame.
-QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(const Charge &charge) {
-    SaleJournal *journal = m_context.saleJournal;
-    if (!journal) {
-        say(transferTitle(), noJournalText());
+QCoro::Task<std::optional<QString>> PosTerminalPrivat::refundApproval(CardAttempt approval) {
+    const auto terminal = posTerminalPrivatSettings(m_context.config.catalogue, m_context.settings);
+    CardLedger *ledger = m_context.cardLedger;
+    if (!terminal || !ledger || !approval.approvedWithoutCheck() || approval.isRefund ||
+        approval.reference.isEmpty())
+        co_return noDeviceRefund();
+    // Money going back is money in flight too: in the ledger before it leaves.
+    const CardRequest back{.saleId = approval.saleId,
+                           .module = moduleName(),
+                           .cents = approval.cents,
+                           .isRefund = true,
+                           .reference = approval.reference,
+                           .cashier = m_context.config.session.cashierName(),
+                           .sale = approval.sale};
+    const std::optional<CardAttempt> request = ledger->request(back);
+    if (!request)
+        co_return noRequestJournalText();
+    const QPointer<PosTerminalPrivat> self(this);
+    const std::optional<QString> answer =
+        co_await askTerminal(*terminal, cardRequest(true, approval.cents, approval.reference));
+    if (!self || !answer)
+        co_return terminal::closedText();
+    const TerminalVerdict verdict = judgeAnswer(*answer, {u"Refund"});
+    switch (verdict.kind) {
+    case TerminalVerdict::Kind::Approved:
+        ledger->markRefunded(request->id, refundedNote(approval.reference));
+        ledger->markRefunded(approval.id, refundedNote(approval.reference));
         co_return std::nullopt;
+    case TerminalVerdict::Kind::Refused:
+        ledger->decline(request->id, verdict.description);
+        break;
+    case TerminalVerdict::Kind::Lost:
+        ledger->markUnanswered(request->id, verdict.description);
+        break;
     }
-    // A sale with this card whose answer was lost may have been issued: looked up before sending again.
-    const QList<JournalEntry> sending = journal->sendingWithCard(charge.rrn);
-    for (const JournalEntry &earlier : sending) {
-        const SaleResolution found = co_await lookUp(charge, earlier);
-        if (found.outcome != SaleResolution::Outcome::NotFound)
-            co_return found.check;
-    }
-    SaleMap sale = charge.sale;
-    const SaleSubmission result = co_await submitSale(m_context.api, *journal, sale);
-    if (result.outcome == SaleSubmission::Outcome::Issued)
-        co_return issued(charge, *result.check);
-    if (result.outcome == SaleSubmission::Outcome::Refused) {
+    co_return verdict.description;
+}
+
+// The approval by reference (its caller's frame holds it): g++ 12 corrupted a by-value copy of such
+// a record in this coroutine's frame.
+QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(const CardAttempt &approval) {
+    SaleJournal &journal = *m_context.saleJournal;
+    const SaleSubmission result =
+        co_await submitWithApproval(m_context.api, journal, *m_context.cardLedger, approval);
+    switch (result.outcome) {
+    case SaleSubmission::Outcome::Issued:
+        co_return result.check;
+    case SaleSubmission::Outcome::Refused:
         say(transferTitle(), result.reason);
         co_return std::nullopt;
+    case SaleSubmission::Outcome::Unknown:
+        break;
     }
-    co_return co_await lookUpLost(charge, result.entryId);
-}
-
-QCoro::Task<std::optional<Check>> PosTerminalPrivat::lookUpLost(const Charge &charge,
-                                                                const QString &entryId) {
-    SaleJournal *journal = m_context.saleJournal;
-    const std::optional<JournalEntry> entry = journal->entry(entryId);
-    if (!entry) {
-        say(mayBeIssuedTitle(), mayBeIssuedText(entryId));
+    const std::optional<JournalEntry> entry = journal.entry(result.entryId);
+    if (!entry || entry->state != JournalEntry::State::Sending) {
+        say(mayBeIssuedTitle(), mayBeIssuedText(result.reason));
         co_return std::nullopt;
     }
-    const SaleResolution found = co_await lookUp(charge, *entry);
-    if (found.outcome == SaleResolution::Outcome::NotFound)
+    // The answer was lost: the day's checks tell whether it was issued.
+    const SaleResolution found = co_await resolveSale(m_context.api, journal, *entry);
+    switch (found.outcome) {
+    case SaleResolution::Outcome::Found:
+        m_context.cardLedger->attachCheck(approval.id, found.check->guid);
+        co_return found.check;
+    case SaleResolution::Outcome::NotFound:
         say(transferTitle(), notIssuedText());
-    co_return found.check;
-}
-
-QCoro::Task<SaleResolution> PosTerminalPrivat::lookUp(const Charge &charge, const JournalEntry &entry) {
-    SaleResolution resolution = co_await resolveSale(m_context.api, *m_context.saleJournal, entry);
-    if (resolution.outcome == SaleResolution::Outcome::Found)
-        resolution.check = issued(charge, std::move(*resolution.check));
-    else if (resolution.outcome == SaleResolution::Outcome::Failed)
-        say(mayBeIssuedTitle(), mayBeIssuedText(resolution.reason));
-    co_return resolution;
-}
-
-std::optional<Check> PosTerminalPrivat::issued(const Charge &charge, Check check) {
-    if (!charge.entryId.isEmpty() && m_context.saleJournal)
-        m_context.saleJournal->markIssued(charge.entryId, check.guid, check.ordertaxnum);
-    return check;
+        break;
+    case SaleResolution::Outcome::Failed:
+        say(mayBeIssuedTitle(), mayBeIssuedText(found.reason));
+        break;
+    }
+    co_return std::nullopt;
 }
 
 void PosTerminalPrivat::failExchange(const QString &error) {

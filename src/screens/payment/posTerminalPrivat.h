@@ -1,6 +1,7 @@
 #pragma once
 #include "common/saleSeams.h"
 #include "jsonTerminal/terminalClient.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "sales/saleSubmission.h"
 
@@ -31,9 +32,10 @@ std::optional<PosTerminalSettings> posTerminalPrivatSettings(const CatalogueCach
                                                              const Settings &settings);
 
 // The card payment on the bank's POS terminal: the card amount is charged on the terminal, the
-// approval's acquirer keys go into the card's payment entry, and the sale is submitted. An approval
-// is kept in the sale journal until a check is issued for it, so a failed sale paid again is
-// submitted with the same approval instead of charging the card twice. It also keeps the standing
+// approval's acquirer keys go into the card's payment entry, and the sale is submitted. Every request
+// is in the card ledger before it leaves, named by the sale's id; an approval stays open there until
+// a check carries it, so the same sale paid again is submitted with that approval instead of charging
+// the card twice, and no other sale ever gets it. It also keeps the standing
 // link that local programs reach through the WebSocket bridge. Lives as long as the program.
 class PosTerminalPrivat final : public QObject, public AcquiringFlows {
 public:
@@ -46,6 +48,8 @@ public:
     bool takes(const QString &module) const override { return module == moduleName(); }
     QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override;
     void userLoaded() override { initPosTerminalPrivet(); }
+    bool refundsOnDevice(const QString &module) const override { return takes(module); }
+    QCoro::Task<std::optional<QString>> refundApproval(CardAttempt approval) override;
 
     // After the user was loaded: a new standing link to the user's terminal, served by the bridge
     // (started if it does not run yet). Nothing when the user has no such payment type.
@@ -59,25 +63,13 @@ public:
     TerminalClient *paymentLink() const { return m_paymentLink.get(); }
 
 private:
-    struct Charge {
-        SaleMap sale; // with the acquirer keys in the card entries
-        QString rrn;
-        QString entryId; // the journal's "charged" entry ("" when it could not be written)
-    };
-
-    QCoro::Task<std::optional<Charge>> chargeCard(SaleMap sale);
+    QCoro::Task<std::optional<CardAttempt>> chargeCard(SaleMap sale);
     QCoro::Task<std::optional<QString>> askTerminal(const PosTerminalSettings &terminal,
                                                     boost::json::object request);
-    bool lastRequestUnanswered(const SaleMap &sale) const;
-    std::optional<QString> journalRequest(const SaleMap &sale, qint64 cardCents);
-    // The approval as a charge; a refusal or an unreadable answer told to the cashier.
-    std::optional<Charge> takeAnswer(const QString &answer, SaleMap sale, const QString &requestId);
-    Charge keepCharge(SaleMap sale, const QString &rrn, const QString &requestId);
-    QCoro::Task<std::optional<Check>> submitCharged(const Charge &charge);
-    QCoro::Task<std::optional<Check>> lookUpLost(const Charge &charge, const QString &entryId);
-    // Looks a sale with this charge up among the day's checks; says so when it cannot.
-    QCoro::Task<SaleResolution> lookUp(const Charge &charge, const JournalEntry &entry);
-    std::optional<Check> issued(const Charge &charge, Check check);
+    std::optional<CardAttempt> journalRequest(const SaleMap &sale, qint64 cents);
+    // The request approved; a refusal or an unreadable answer told to the cashier.
+    std::optional<CardAttempt> takeAnswer(const QString &answer, CardAttempt request);
+    QCoro::Task<std::optional<Check>> submitCharged(const CardAttempt &approval);
     void failExchange(const QString &error);
     void say(const QString &title, const QString &message);
 

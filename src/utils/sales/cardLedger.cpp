@@ -3,6 +3,7 @@
 #include "text/numberText.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUuid>
 #include <algorithm>
 
@@ -92,6 +93,20 @@ std::optional<CardAttempt> fromObject(const QJsonObject &object) {
 
 } // namespace
 
+SaleMap withApproval(SaleMap sale, const QString &module, const QList<std::pair<QString, QString>> &acquirer) {
+    const QString key = QStringLiteral("payments");
+    QJsonArray filled;
+    for (const QJsonValue payment : QJsonDocument::fromJson(sale.value(key).toUtf8()).array()) {
+        QJsonObject entry = payment.toObject();
+        if (entry.value(QStringLiteral("module")).toString() == module)
+            for (const auto &[name, value] : acquirer)
+                entry.insert(name, value);
+        filled.append(entry);
+    }
+    sale.insert(key, QString::fromUtf8(QJsonDocument(filled).toJson(QJsonDocument::Compact)));
+    return sale;
+}
+
 bool CardAttempt::open() const {
     return state == State::Requested || state == State::Unanswered || approvedWithoutCheck();
 }
@@ -151,6 +166,12 @@ bool CardLedger::markUnanswered(const QString &id, const QString &why) {
 
 bool CardLedger::attachCheck(const QString &id, const QString &checkGuid) {
     return update(id, [&](CardAttempt &attempt) { attempt.checkGuid = checkGuid; });
+}
+
+void CardLedger::attachCheckToSale(const QString &saleId, const QString &checkGuid) {
+    for (const CardAttempt &attempt : openFor(saleId))
+        if (attempt.approvedWithoutCheck())
+            attachCheck(attempt.id, checkGuid);
 }
 
 bool CardLedger::markRefunded(const QString &id, const QString &note, const QDateTime &now) {

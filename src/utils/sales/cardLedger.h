@@ -60,6 +60,9 @@ struct CardRequest {
     SaleMap sale;
 };
 
+// The sale with the approval's acquirer keys in the payment entries of `module`.
+SaleMap withApproval(SaleMap sale, const QString &module, const QList<std::pair<QString, QString>> &acquirer);
+
 // The till's record of every card request: one small file per request in a folder of its own,
 // written before the request leaves and again when its answer comes, so that a card charged
 // without a check is never forgotten nor charged twice, whichever vendor took it.
@@ -78,6 +81,8 @@ public:
     bool decline(const QString &id, const QString &reason, const QDateTime &now = QDateTime::currentDateTimeUtc());
     bool markUnanswered(const QString &id, const QString &why);
     bool attachCheck(const QString &id, const QString &checkGuid);
+    // The sale's check was found: its approvals that no check carried are on it.
+    void attachCheckToSale(const QString &saleId, const QString &checkGuid);
     bool markRefunded(const QString &id, const QString &note, const QDateTime &now = QDateTime::currentDateTimeUtc());
     bool settleByHand(const QString &id, const QString &note, const QDateTime &now = QDateTime::currentDateTimeUtc());
 

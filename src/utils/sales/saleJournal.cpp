@@ -133,8 +133,8 @@ const QStringList &acquirerKeys() {
     return keys;
 }
 
-std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson) {
-    QList<std::pair<qint64, qint64>> payments;
+std::optional<QList<SalePayment>> salePayments(const QString &paymentsJson) {
+    QList<SalePayment> payments;
     if (paymentsJson.trimmed().isEmpty())
         return payments;
     const QJsonDocument document = QJsonDocument::fromJson(paymentsJson.toUtf8());
@@ -145,9 +145,29 @@ std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paym
         const auto cents = num::cents(payment[QStringLiteral("value")].toString());
         if (!code || !cents)
             return std::nullopt;
-        payments.append({*code, *cents});
+        payments.append({*code, *cents, payment[QStringLiteral("module")].toString()});
     }
     return payments;
+}
+
+std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson) {
+    const std::optional<QList<SalePayment>> payments = salePayments(paymentsJson);
+    if (!payments)
+        return std::nullopt;
+    QList<std::pair<qint64, qint64>> amounts;
+    for (const SalePayment &payment : *payments)
+        amounts.append({payment.code, payment.cents});
+    return amounts;
+}
+
+std::optional<qint64> cardCents(const SaleMap &sale, const QString &module) {
+    const std::optional<QList<SalePayment>> payments = salePayments(sale.value(QStringLiteral("payments")));
+    if (!payments)
+        return std::nullopt;
+    for (const SalePayment &payment : *payments)
+        if (payment.module == module)
+            return payment.cents;
+    return std::nullopt;
 }
 
 SaleJournal::SaleJournal(QString folder)

@@ -14,10 +14,11 @@ namespace tovira {
 using SaleMap = OrderedMap<QString, QString>;
 
 // The keys a sale map carries for the till alone (never sent: the check is built from its own
-// fields): the sale's identity and the register that sent it.
+// fields): the sale's identity, the register that sent it and the cashier who took it.
 namespace saleKeys {
 inline QString saleId() { return QStringLiteral("sale_id"); }
 inline QString registerNo() { return QStringLiteral("register_no"); }
+inline QString cashier() { return QStringLiteral("cashier_name"); }
 } // namespace saleKeys
 
 // One sale on its way to the back office, as the journal keeps it.
@@ -95,7 +96,21 @@ private:
 
 // The acquirer keys a card payment entry gets from the terminal's approval.
 const QStringList &acquirerKeys();
+// One payment of a sale map's "payments" text, as the till counts it.
+struct SalePayment {
+    qint64 code = 0;  // pay_code
+    qint64 cents = 0; // value
+    QString module;   // the payment type's acquiring module; "" for a plain one
+};
+
+// Every payment of a "payments" text, in the order sent; nothing when one cannot be read.
+std::optional<QList<SalePayment>> salePayments(const QString &paymentsJson);
+
 // The payments of a sale map's "payments" text as (pay_code, value in cents); nothing when unreadable.
 std::optional<QList<std::pair<qint64, qint64>>> paymentCents(const QString &paymentsJson);
+
+// The amount of the sale's payment by the acquiring `module`; nothing when it has none or it cannot
+// be read.
+std::optional<qint64> cardCents(const SaleMap &sale, const QString &module);
 
 } // namespace tovira

@@ -1,6 +1,7 @@
 #include "sales/saleSubmission.h"
 
 #include "api/toviraApi.h"
+#include "sales/cardLedger.h"
 #include "sales/operationSupport.h"
 #include "text/numberText.h"
 
@@ -104,11 +105,11 @@ boost::json::object guidParams(const QString &guid) {
     return params;
 }
 
-// Whether the back office can no longer issue a sale sent at `sentAt`: its write limit has passed,
-// with the clocks' tolerance.
+// Whether the back office can no longer issue a sale sent at `sentAt`: the write's time limit has
+// passed since (both times are the till's own). Before that an unclear failure (a 5xx, a dropped
+// connection) may still be a check on its way.
 bool pastIssuing(const ToviraAPI &api, const QDateTime &sentAt, const QDateTime &now) {
-    const qint64 limitMs = qint64(api.settings().requestTimeoutMs) + 60'000;
-    return sentAt.msecsTo(now) > limitMs;
+    return sentAt.msecsTo(now) > qint64(api.settings().requestTimeoutMs);
 }
 
 } // namespace
@@ -155,6 +156,24 @@ QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, Sal
     if (!entry)
         co_return refused(QStringLiteral("Не вдалося записати продаж у журнал каси: чек не надіслано."));
     co_return co_await sendJournaled(api, journal, std::move(*check), entry->id);
+}
+
+QCoro::Task<SaleSubmission> submitWithApproval(ToviraAPI &api, SaleJournal &journal, CardLedger &ledger,
+                                               CardAttempt attempt) {
+    for (const JournalEntry &earlier : journal.unresolvedFor(attempt.saleId)) {
+        const SaleResolution found = co_await resolveSale(api, journal, earlier);
+        if (found.outcome == SaleResolution::Outcome::Found) {
+            ledger.attachCheck(attempt.id, found.check->guid);
+            co_return SaleSubmission{SaleSubmission::Outcome::Issued, found.check, QString(), earlier.id};
+        }
+        if (found.outcome == SaleResolution::Outcome::Failed)
+            co_return unknown(found.reason, earlier.id);
+    }
+    SaleMap sale = withApproval(attempt.sale, attempt.module, attempt.acquirer);
+    SaleSubmission result = co_await submitSale(api, journal, sale);
+    if (result.outcome == SaleSubmission::Outcome::Issued)
+        ledger.attachCheck(attempt.id, result.check->guid);
+    co_return result;
 }
 
 QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry,

@@ -33,6 +33,15 @@ QString ensureSaleId(SaleMap &sale);
 // sent. This is the one sender of "rro/sale".
 QCoro::Task<SaleSubmission> submitSale(ToviraAPI &api, SaleJournal &journal, SaleMap &sale);
 
+class CardLedger;
+struct CardAttempt;
+
+// Submits the sale of an approved card request with its approval, and the check carries it from
+// then on. The sale's earlier sendings whose answer was lost are looked up first: one found is its
+// check; one still unknown sends nothing (Unknown, with why).
+QCoro::Task<SaleSubmission> submitWithApproval(ToviraAPI &api, SaleJournal &journal, CardLedger &ledger,
+                                               CardAttempt attempt);
+
 // What the day's checks said about a sale whose outcome was not known.
 struct SaleResolution {
     enum class Outcome {
@@ -49,8 +58,8 @@ struct SaleResolution {
 
 // Looks the sale of a "sending" entry up among this register's checks of yesterday and today. A
 // check is this sale's when findIssued lists it and its full form names this register and the
-// sale's goods; two such checks tell nothing. "Not found" counts only once the back office's own
-// time for the request (the write limit, and the tolerance between clocks) has passed since it left.
+// sale's goods; two such checks tell nothing. "Not found" counts only once the time limit of the
+// write has passed since it left: until then the back office may still be issuing it.
 QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, JournalEntry entry,
                                         QDateTime now = QDateTime::currentDateTimeUtc());
 

@@ -1,0 +1,75 @@
+#include "openPayments/openItems.h"
+
+#include "common/appContext.h"
+#include "sales/cardLedger.h"
+#include "sales/saleJournal.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace tovira {
+
+namespace {
+
+QString cashierOf(const SaleMap &sale) {
+    return sale.value(saleKeys::cashier());
+}
+
+// The goods of a sale map's "products" text, as the list shows them.
+QStringList goodsOf(const SaleMap &sale) {
+    QStringList goods;
+    const QJsonArray lines = QJsonDocument::fromJson(sale.value(QStringLiteral("products")).toUtf8()).array();
+    for (const QJsonValue line : lines)
+        goods.append(line[QStringLiteral("product_name")].toString() + QStringLiteral(" × ") +
+                     line[QStringLiteral("quantity")].toVariant().toString());
+    return goods;
+}
+
+OpenItem saleItem(const JournalEntry &entry) {
+    return OpenItem{.kind = OpenItem::Kind::Sale,
+                    .id = entry.id,
+                    .saleId = entry.saleId,
+                    .at = entry.sentAt,
+                    .cashier = cashierOf(entry.sale),
+                    .cents = entry.sumCents,
+                    .isRefund = entry.isRefund,
+                    .goods = goodsOf(entry.sale),
+                    .reference = QString(),
+                    .module = entry.acquiringModule};
+}
+
+OpenItem cardItem(const CardAttempt &attempt) {
+    return OpenItem{.kind = attempt.approvedWithoutCheck() ? OpenItem::Kind::CardApproved
+                                                           : OpenItem::Kind::CardUnanswered,
+                    .id = attempt.id,
+                    .saleId = attempt.saleId,
+                    .at = attempt.requestedAt,
+                    .cashier = attempt.cashier,
+                    .cents = attempt.cents,
+                    .isRefund = attempt.isRefund,
+                    .goods = goodsOf(attempt.sale),
+                    .reference = attempt.reference,
+                    .module = attempt.module};
+}
+
+} // namespace
+
+QList<OpenItem> openItems(const AppContext &context) {
+    QList<OpenItem> items;
+    if (context.saleJournal)
+        for (const JournalEntry &entry : context.saleJournal->unresolved())
+            items.append(saleItem(entry));
+    if (context.cardLedger)
+        for (const CardAttempt &attempt : context.cardLedger->open())
+            items.append(cardItem(attempt));
+    std::stable_sort(items.begin(), items.end(), [](const OpenItem &a, const OpenItem &b) { return a.at < b.at; });
+    return items;
+}
+
+int openItemsCount(const AppContext &context) {
+    return int(openItems(context).size());
+}
+
+} // namespace tovira
