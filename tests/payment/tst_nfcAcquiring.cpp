@@ -1,6 +1,7 @@
 // The NFC card flows against the in-process local back office, the host side played by the channel's
 // double: what is asked of the host, what each of its answers leads to, and that a paid card always
 // gets exactly one check.
+#include "fixtures/journalClock.h"
 #include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
 #include "support/testMain.h"
@@ -488,8 +489,9 @@ private slots:
         QVERIFY(tokenOf(channel->calls[2]) != tokenOf(channel->calls[1]));
     }
 
-    // The till stopped while the app ran: at the next start the sale, not found among the day's
-    // checks, is not simply offered again, since the card may have been paid.
+    // The till stopped while the app ran: at a start right after, the sale may still be issued and
+    // stays open; at a start once the back office's time for it has passed, the sale, not found
+    // among the day's checks, is not simply offered again, since the card may have been paid.
     void cardSaleLeftOpenAtRestartWarnsOfTheCard() {
         auto state = submittedCardSale(kPrivat);
         QVERIFY(state);
@@ -502,6 +504,14 @@ private slots:
 
         auto dashboard = shop->till().dashboard(true);
         dashboard->start();
+        QVERIFY(QTest::qWaitFor([&] { return !shop->till().dialogs.shown.isEmpty(); }, 20000));
+        QCOMPARE(shop->till().dialogs.shown[0].title, "Чек міг бути виданий");
+        QCOMPARE(shop->journal.unresolved().size(), 1);
+
+        QVERIFY(backdateSending(shop->journal, 3600));
+        shop->till().dialogs.shown.clear();
+        auto later = shop->till().dashboard(true);
+        later->start();
         QVERIFY(QTest::qWaitFor([&] { return !shop->till().dialogs.shown.isEmpty(); }, 20000));
 
         QCOMPARE(shop->till().dialogs.shown[0].title, "Чек не видано");

@@ -1,6 +1,7 @@
 // The card payment on the POS terminal from the payment screen's pay button to the check: a real
 // simulated terminal and a real local back office, both in-process on free loopback ports.
 #include "fixtures/cartFixture.h"
+#include "fixtures/journalClock.h"
 #include "fixtures/tillFixture.h"
 #include "jsonTerminal/terminalBridge.h"
 #include "payment/paymentActivityState.h"
@@ -301,6 +302,10 @@ private slots:
         QVERIFY(state);
 
         for (int press = 0; press < presses; ++press) {
+            // A server error may still be a check on its way: the next press finds the sale
+            // unresolved until the back office's time for it has passed.
+            if (press > 0)
+                QVERIFY(backdateSending(*journal, 3600));
             if (press > 0 && restart)
                 state = restarted();
             QVERIFY(state);
