@@ -293,7 +293,13 @@ void TestDrawer::journalSurvivesSignOut() {
     const SaleMap sale{{"sale_id", "s-1"}, {"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
     const std::optional<JournalEntry> sending = journal.begin(sale);
     const std::optional<CardAttempt> request =
-        cards.request(CardRequest{.saleId = "s-2", .module = "pos_terminal_privat", .cents = 2550, .sale = sale});
+        cards.request(CardRequest{.saleId = "s-2",
+                                  .module = "pos_terminal_privat",
+                                  .cents = 2550,
+                                  .isRefund = false,
+                                  .reference = QString(),
+                                  .cashier = QString(),
+                                  .sale = sale});
     QVERIFY(sending && request);
     QVERIFY(cards.approve(request->id, QStringLiteral("634923266831"), {}));
     const auto state = till.dashboard(false);
