@@ -29,6 +29,7 @@ public:
         auto *record = new RecordForgottenOnTap;
         std::memset(record->bytes, 7, sizeof record->bytes);
         std::printf("forgot a record on a tap at %p\n", static_cast<void *>(record));
+        std::fflush(stdout); // LeakSanitizer ends the program without flushing it
     }
 };
 
