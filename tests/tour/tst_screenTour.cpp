@@ -98,7 +98,8 @@ QStringList openDialogs(const QObject &dialogs) {
 }
 
 bool anyHolds(const QStringList &texts, const QString &wanted) {
-    return std::any_of(texts.begin(), texts.end(), [&wanted](const QString &text) { return text.contains(wanted); });
+    return std::any_of(texts.begin(), texts.end(),
+                       [&wanted](const QString &text) { return text.contains(wanted); });
 }
 
 QString quoted(const QString &text) {
@@ -124,8 +125,8 @@ QStringList faultsOf(const TourSees &sees, const QStringList &texts, const QStri
     } else {
         for (const QString &wanted : sees.dialog)
             if (!dialogs.first().contains(wanted))
-                faults.append(QLatin1String("the dialog lacks ") + quoted(wanted) + QLatin1String("; it says ") +
-                              quoted(dialogs.first()));
+                faults.append(QLatin1String("the dialog lacks ") + quoted(wanted) +
+                              QLatin1String("; it says ") + quoted(dialogs.first()));
     }
     return faults;
 }
@@ -217,7 +218,8 @@ void TestScreenTour::render() {
     QVERIFY2(!texts.isEmpty(), "the screen shows no text");
     QVERIFY2(m_warnings->messages().isEmpty(), qPrintable(m_warnings->messages().join('\n')));
     const QStringList faults = faultsOf(tour.sees, texts, openDialogs(shell.dialogs()));
-    QVERIFY2(faults.isEmpty(), qPrintable(tour.name + QLatin1String(": ") + faults.join(QLatin1String("; "))));
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(tour.name + QLatin1String(": ") + faults.join(QLatin1String("; "))));
 }
 
 void TestScreenTour::writeTexts_data() {
