@@ -298,7 +298,8 @@ private slots:
 
     // Qt reads windows-1251 through ICU, which Debian's Qt (scripts/install-deps) is built with.
     void readsWindows1251() {
-        QVERIFY2(QStringDecoder("windows-1251").isValid(), "this Qt reads only the built-in charsets: it lacks ICU");
+        QVERIFY2(QStringDecoder("windows-1251").isValid(),
+                 "this Qt reads only the built-in charsets: it lacks ICU");
         ApiFixture f;
         f.server.enqueue(ScriptedResponse::typed(R"({"status":"error","message":")" +
                                                      QByteArray("\xca\xe0\xf1\xe0") + R"("})",

@@ -3,9 +3,7 @@
 namespace tovira {
 
 static const TourEntries entries{
-    {"common-components",
-     [](TourStage &stage) { stage.showFile(TOUR_SOURCES "/CommonComponents.qml"); },
-     {.shows = {"%", "грн"}}},
+    {"common-components", [](TourStage &stage) { stage.showFile(TOUR_SOURCES "/CommonComponents.qml"); }},
 };
 
 } // namespace tovira

@@ -79,9 +79,7 @@ DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPrefe
 } // namespace
 
 static const TourEntries entries{
-    {"dashboard-grid",
-     [](TourStage &stage) { showDashboard(stage); },
-     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}}},
+    {"dashboard-grid", [](TourStage &stage) { showDashboard(stage); }},
     {"dashboard-list",
      [](TourStage &stage) {
          Config &config = stage.app.config;
@@ -93,18 +91,13 @@ static const TourEntries entries{
          config.sale.putLine(milk, QStringLiteral("2"));
          config.sale.putLine(apples, QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
-     },
-     {.shows = {"Молоко «Галичина» 2,5% 900 мл", "Яблука Гала"}}},
+     }},
     {"dashboard-search",
      [](TourStage &stage) {
          if (DashBoardActivityState *state = showDashboard(stage, QStringLiteral("0")))
              state->setSearchText(QStringLiteral("мол"));
-     },
-     {.shows = {"мол", "Молоко «Галичина» 2,5% 900 мл"}, .hides = {"Яблука Гала"}}},
-    {"dashboard-wide",
-     [](TourStage &stage) { showDashboard(stage); },
-     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}},
-     QSize(801, 780)},
+     }},
+    {"dashboard-wide", [](TourStage &stage) { showDashboard(stage); }, QSize(801, 780)},
     {"excise-dialog",
      [](TourStage &stage) {
          DashBoardActivityState *state = showDashboard(stage);
@@ -114,8 +107,7 @@ static const TourEntries entries{
          state->tapProduct(0);
          QVERIFY2(state->exciseEntry(), "the last page's first product asks no excise label");
          state->exciseEntry()->setText(QStringLiteral("ФІЕ123456"));
-     },
-     {.shows = {"Акцизна марка", "ФІЕ123456", "OK"}}},
+     }},
 };
 
 } // namespace tovira

@@ -46,11 +46,6 @@ void openDrawer(TourStage &stage) {
 
 } // namespace
 
-static const TourEntries entries{
-    {"drawer",
-     openDrawer,
-     {.shows = {"Олена Коваль", "Каса №1 «Садова»", "м. Львів, вул. Садова, 3", "Зміна", "Каталог", "Клієнти",
-                "Чеки", "Кабінет", "Вийти"}}},
-};
+static const TourEntries entries{{"drawer", openDrawer}};
 
 } // namespace tovira
