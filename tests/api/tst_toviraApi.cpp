@@ -296,10 +296,10 @@ private slots:
         QCOMPARE(QString::fromUtf8(http::utf8Body(body, contentType)), text);
     }
 
-    void windows1251WhenTheSystemKnowsIt() {
-        QStringDecoder decoder("windows-1251");
-        if (!decoder.isValid())
-            QSKIP("this Qt reads only the built-in charsets");
+    // Qt reads windows-1251 through ICU, which Debian's Qt (scripts/install-deps) is built with.
+    void readsWindows1251() {
+        QVERIFY2(QStringDecoder("windows-1251").isValid(),
+                 "this Qt reads only the built-in charsets: it lacks ICU");
         ApiFixture f;
         f.server.enqueue(ScriptedResponse::typed(R"({"status":"error","message":")" +
                                                      QByteArray("\xca\xe0\xf1\xe0") + R"("})",

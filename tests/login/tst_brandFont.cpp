@@ -82,10 +82,11 @@ void TestBrandFont::findsTheFontFile() {
              found.isEmpty() ? QString() : dir.filePath(found));
 }
 
-// scripts/install-fonts puts the font into the source tree's .cache/fonts/.
+// scripts/install-fonts (run by scripts/install-deps) puts the font into the source tree's
+// .cache/fonts/; a machine without it fails here rather than passing untried.
 void TestBrandFont::loadsTheInstalledFont() {
-    if (!QFileInfo::exists(QStringLiteral(SOURCE_TREE "/.cache/fonts/") + npmFile))
-        QSKIP("Nunito is not installed: run scripts/install-fonts");
+    QVERIFY2(QFileInfo::exists(QStringLiteral(SOURCE_TREE "/.cache/fonts/") + npmFile),
+             "Nunito is not installed: run scripts/install-fonts");
 
     QCOMPARE(loadBrandFont(), QStringLiteral("Nunito"));
     QFont heading(QStringLiteral("Nunito"));

@@ -23,18 +23,25 @@ bool machineSaysConnected() {
            info->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
+bool backendsHidden() {
+    return qEnvironmentVariableIsSet("TOVIRA_HIDE_NETWORK_BACKENDS");
+}
+
 } // namespace
 
 class TestConnectivity : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        if (qEnvironmentVariableIsSet("TOVIRA_HIDE_NETWORK_BACKENDS"))
+        if (backendsHidden()) {
             QCoreApplication::setLibraryPaths({});
+            QVERIFY(QNetworkInformation::availableBackends().isEmpty());
+        }
         qInfo() << "network-information backends:" << QNetworkInformation::availableBackends();
     }
 
-    // Asked twice: the first call loads the backend, the second finds it loaded.
+    // Asked twice: the first call loads the backend, the second finds it loaded. Without any backend
+    // (none on the machine, or hidden) the program cannot tell, and not knowing is not being offline.
     void answersAsTheMachineSays() {
         SystemConnectivity connectivity;
         for (int call = 0; call < 2; ++call) {
@@ -42,17 +49,13 @@ private slots:
             const bool connected = QCoro::waitFor(checkInternet(connectivity));
             QCOMPARE(connected, machineSaysConnected());
             QCOMPARE(type == ConnectionType::None, !connected);
+            if (!QNetworkInformation::instance()) {
+                QCOMPARE(type, ConnectionType::Unknown);
+                QVERIFY(connected);
+            }
         }
-    }
-
-    // Without any backend the program cannot tell, and not knowing is not being offline.
-    void noBackendCountsAsConnected() {
-        if (!qEnvironmentVariableIsSet("TOVIRA_HIDE_NETWORK_BACKENDS"))
-            QSKIP("checked by the run with the backends hidden");
-        QVERIFY(QNetworkInformation::availableBackends().isEmpty());
-        SystemConnectivity connectivity;
-        QCOMPARE(QCoro::waitFor(connectivity.connectionType()), ConnectionType::Unknown);
-        QVERIFY(QCoro::waitFor(checkInternet(connectivity)));
+        if (backendsHidden())
+            QVERIFY(!QNetworkInformation::instance());
     }
 };
 

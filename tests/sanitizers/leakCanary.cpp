@@ -1,11 +1,12 @@
 // Does on purpose what the sanitizer job exists to catch, so the job shows it still catches it with
 // Qt's suppressions in force: `leak` forgets a record of this program from inside Qt's event loop,
 // `overflow` overflows a signed integer. Built only with the sanitizers.
+#include "canaryOptions.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,17 +26,6 @@ int overflowASum(int start) {
     int sum = start;
     sum += INT_MAX;
     return sum;
-}
-
-// Without the suppressions in force the canary proves nothing, so it then does nothing and fails.
-bool suppressionsInForce() {
-    const char *options = std::getenv("LSAN_OPTIONS");
-    if (!options || !std::strstr(options, "suppressions=")) {
-        std::printf("LSAN_OPTIONS names no suppressions file; nothing tried\n");
-        return false;
-    }
-    std::printf("LSAN_OPTIONS: %s\n", options);
-    return true;
 }
 
 } // namespace
