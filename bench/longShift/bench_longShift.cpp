@@ -24,6 +24,7 @@
 #include "support/quickItems.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
@@ -82,6 +83,10 @@ double median(std::vector<double> values) {
 class BackOffice {
 public:
     explicit BackOffice(const QString &folder) {
+        // Its console says what went wrong; a line for every request would only slow the run.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tovira.backoffice.info=false"));
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(TOVIRA_BACKOFFICE),
                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
@@ -98,8 +103,12 @@ public:
         while (m_process.waitForReadyRead(waitMs)) {
             while (m_process.canReadLine()) {
                 const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("listening on "))
-                    return quint16(QUrl(QString::fromLatin1(line.mid(13))).port());
+                if (!line.startsWith("listening on "))
+                    continue;
+                // Whatever it prints later is read and dropped, so that it never waits on a full pipe.
+                QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
+                                 [this] { m_process.readAllStandardOutput(); });
+                return quint16(QUrl(QString::fromLatin1(line.mid(13))).port());
             }
         }
         return 0;
