@@ -198,15 +198,15 @@ public:
     int screens() { return m_shell->navigator().depth(); }
 
 private:
-    QQuickWindow *window() const { return m_shell->window(); }
-    QQuickItem *top() const { return m_shell->navigator().currentView(); }
+    QQuickWindow *window() { return m_shell->window(); }
+    QQuickItem *top() { return m_shell->navigator().currentView(); }
 
     template <class Predicate> void waitUntil(Predicate done, const char *what) {
         if (!QTest::qWaitFor(done, waitMs))
             throw Failed(std::string(what) + " did not come within 30 s");
     }
 
-    template <class State> State *topState() const {
+    template <class State> State *topState() {
         QQuickItem *view = top();
         return view ? qobject_cast<State *>(view->property("state").value<QObject *>()) : nullptr;
     }
@@ -238,7 +238,7 @@ private:
         test::clickCentre(window(), visible(objectName));
     }
 
-    QString text(const QString &objectName) const {
+    QString text(const QString &objectName) {
         QQuickItem *found = test::findItem(top(), objectName);
         return found ? found->property("text").toString() : QString();
     }
