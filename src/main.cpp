@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -102,20 +105,61 @@ std::unique_ptr<Preferences> openDeviceStore() {
     return std::make_unique<MemoryPreferences>();
 }
 
+// For timing the start-up: the network of the back-office client, noting when the catalogue was asked
+// for and when the first and the last byte of its answer came in, so that the back office's time can
+// be told from the till's.
+class CatalogueArrival final : public QNetworkAccessManager {
+public:
+    explicit CatalogueArrival(const QElapsedTimer &sinceStart)
+        : m_sinceStart(sinceStart) {}
+
+    // "catalogue asked after A ms, first byte after B ms, last byte after C ms", or "" before its end.
+    QString text() const {
+        if (m_lastByte < 0)
+            return QString();
+        return QStringLiteral("catalogue asked after %1 ms, first byte after %2 ms, last byte after %3 ms")
+            .arg(m_asked)
+            .arg(m_firstByte)
+            .arg(m_lastByte);
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        if (!request.url().path().endsWith(QLatin1String("/catalog/catalog")))
+            return reply;
+        // Connected before the client's own handlers, so these run first.
+        m_asked = m_sinceStart.elapsed();
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { m_firstByte = m_sinceStart.elapsed(); });
+        connect(reply, &QNetworkReply::finished, this, [this] { m_lastByte = m_sinceStart.elapsed(); });
+        return reply;
+    }
+
+private:
+    const QElapsedTimer &m_sinceStart;
+    qint64 m_asked = -1;
+    qint64 m_firstByte = -1;
+    qint64 m_lastByte = -1;
+};
+
 // For timing the start-up: ends the program, saying after how long, once a frame has been drawn with
-// the dashboard on top and its goods in view.
-void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart) {
+// the dashboard on top and its goods in view, and when the catalogue's answer came.
+void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart, const CatalogueArrival &catalogue) {
     QQuickWindow *window = shell.window();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [&shell, &sinceStart] {
+        [&shell, &sinceStart, &catalogue] {
             const QQuickItem *view = shell.navigator().currentView();
             const auto *dashboard =
                 view ? qobject_cast<DashBoardActivityState *>(view->property("state").value<QObject *>())
                      : nullptr;
             if (!dashboard || dashboard->goodsModel().count() == 0)
                 return;
-            QTextStream(stdout) << "first dashboard frame after " << sinceStart.elapsed() << " ms\n";
+            const qint64 frame = sinceStart.elapsed();
+            QTextStream out(stdout);
+            if (const QString arrival = catalogue.text(); !arrival.isEmpty())
+                out << arrival << '\n';
+            out << "first dashboard frame after " << frame << " ms\n";
             QCoreApplication::exit(0);
         },
         Qt::QueuedConnection);
@@ -162,7 +206,11 @@ int main(int argc, char *argv[]) {
         return runSelfTest(engine, screens, settings, errors);
 
     Config config;
-    ToviraAPI api(settings);
+    const bool timesStartUp = line.parser.isSet(line.firstDashboardFrame);
+    std::optional<CatalogueArrival> catalogueArrival;
+    if (timesStartUp)
+        catalogueArrival.emplace(sinceStart);
+    ToviraAPI api(settings, catalogueArrival ? &*catalogueArrival : nullptr);
     const std::unique_ptr<Preferences> store = openDeviceStore();
     SystemConnectivity connectivity;
     DesktopUrlLauncher urlLauncher;
@@ -204,8 +252,8 @@ int main(int argc, char *argv[]) {
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 
-    if (line.parser.isSet(line.firstDashboardFrame))
-        exitAfterDashboardFrame(shell, sinceStart);
+    if (timesStartUp)
+        exitAfterDashboardFrame(shell, sinceStart, *catalogueArrival);
     shell.navigator().replaceAll(ScreenId::Start);
     const int code = app.exec();
     // Requests still out end here, while the screens, the journal and the flows their callers use

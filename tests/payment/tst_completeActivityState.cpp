@@ -131,6 +131,8 @@ private slots:
         QVERIFY(!state.printing());
     }
 
+    // The fresh dashboard takes the place of every screen, this one and the sale's, so that screens
+    // do not pile up from sale to sale.
     void newCheckOpensAFreshDashboardOnAnEmptySale() {
         app->config.sale.putLine("42", "1");
         CompleteActivityState state(app->context, argsWith({}, {}, ""));
@@ -138,6 +140,8 @@ private slots:
         state.newCheck();
 
         QVERIFY(app->config.sale.isEmpty());
+        QCOMPARE(app->navigator.steps.size(), 1);
+        QCOMPARE(app->navigator.steps.last().move, RecordingNavigator::Move::ReplaceAll);
         QCOMPARE(app->navigator.steps.last().id, ScreenId::DashBoard);
         QCOMPARE(app->navigator.steps.last().args.value<DashBoardArgs>().reload, false);
     }

@@ -1,7 +1,7 @@
 // The road every sale takes, on the real views in the real main window against the local back office:
 // signed in, goods tapped on the dashboard, the cart, paid in cash with change or split with a card
 // type, the completion screen with its QR code, the receipt printed, and the next sale started on an
-// empty cart.
+// empty cart, on a screen stack that does not grow from sale to sale.
 #include "cart/cartActivityState.h"
 #include "common/printerReceiptPrinting.h"
 #include "complete/completeActivityState.h"
@@ -18,12 +18,14 @@
 #include "support/testMain.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(ToviraPlugin)
@@ -39,6 +41,7 @@ private slots:
 
     void saleToTheNextSale_data();
     void saleToTheNextSale();
+    void nextSalesLeaveOnlyTheDashboard();
 
 private:
     QQuickItem *top() const { return m_rig->shell.navigator().currentView(); }
@@ -50,6 +53,9 @@ private:
     template <class State> void waitFor();
     void ringUp(const QString &search, const QStringList &names);
     void pay(const QStringList &steps);
+    // Bread paid in cash at the amount proposed, up to the completion screen; each view it passed
+    // through (the dashboard, the cart, the payment screen) is appended to `passed`.
+    void sellBreadForCash(QList<QPointer<QQuickItem>> &passed);
     static QStringList described(const QList<Payment> &payments);
 
     std::unique_ptr<test::SecretWatch> m_console;
@@ -165,6 +171,22 @@ void TestSaleRoad::pay(const QStringList &steps) {
     }
 }
 
+void TestSaleRoad::sellBreadForCash(QList<QPointer<QQuickItem>> &passed) {
+    passed.append(top());
+    ringUp(QStringLiteral("хліб"), {QStringLiteral("Хліб «Український» 750 г")});
+    QTRY_COMPARE(text(QStringLiteral("cartButton")), QStringLiteral("32.00 грн"));
+    tap(QStringLiteral("cartButton"));
+    waitFor<CartActivityState>();
+    passed.append(top());
+    tap(QStringLiteral("payButton"));
+    waitFor<PaymentActivityState>();
+    passed.append(top());
+    pay({QStringLiteral("1")});
+    QTRY_COMPARE(text(QStringLiteral("payButton")), QStringLiteral("Сплатити 32.00"));
+    tap(QStringLiteral("payButton"));
+    waitFor<CompleteActivityState>();
+}
+
 // The payments of a check as "pay_code value", with "provided remains" when cash was handed over.
 QStringList TestSaleRoad::described(const QList<Payment> &payments) {
     QStringList lines;
@@ -266,6 +288,36 @@ void TestSaleRoad::saleToTheNextSale() {
     QCOMPARE(entries[0].state, JournalEntry::State::Issued);
     QCOMPARE(entries[0].guid, issued.guid);
     QVERIFY(till.dialogs.shown.isEmpty());
+}
+
+// Each "Новий чек" starts the next sale on a stack of one fresh dashboard: the screens of the sale
+// before (its dashboard, cart and completion screen) are gone, not kept alive and redrawn behind it.
+void TestSaleRoad::nextSalesLeaveOnlyTheDashboard() {
+    QuickNavigator &navigator = m_rig->shell.navigator();
+    navigator.replaceAll(ScreenId::Start);
+    waitFor<DashBoardActivityState>();
+    QTRY_VERIFY(!m_shop->till.config.session.cashierName().isEmpty());
+    QList<QPointer<QQuickItem>> earlierViews;
+    for (int sale = 0; sale < 2; ++sale) {
+        sellBreadForCash(earlierViews);
+        if (QTest::currentTestFailed())
+            return;
+        earlierViews.append(top());
+        tap(QStringLiteral("newCheckButton"));
+        waitFor<DashBoardActivityState>();
+    }
+
+    QCOMPARE(navigator.depth(), 1);
+    QCOMPARE(m_rig->shell.stack()->property("depth").toInt(), 1);
+    QVERIFY(state<DashBoardActivityState>());
+    // The views that left are deleted, their states with them, once the stack is still.
+    QTRY_VERIFY(std::none_of(earlierViews.cbegin(), earlierViews.cend(),
+                             [](const QPointer<QQuickItem> &view) { return !view.isNull(); }));
+    // The new dashboard takes the next sale at once, and nothing was said to the cashier on the way.
+    ringUp(QStringLiteral("хліб"), {QStringLiteral("Хліб «Український» 750 г")});
+    QTRY_COMPARE(text(QStringLiteral("cartButton")), QStringLiteral("32.00 грн"));
+    QVERIFY(m_shop->till.dialogs.shown.isEmpty());
+    QCOMPARE(m_journal->entries().size(), 2);
 }
 
 TOVIRA_TEST_MAIN(TestSaleRoad)

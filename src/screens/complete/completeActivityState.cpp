@@ -73,7 +73,9 @@ QCoro::Task<> CompleteActivityState::print() {
 void CompleteActivityState::newCheck() {
     // Already cleared when the check was issued; cleared again in case anything came in since.
     context().config.clearCart();
-    openScreen<ScreenId::DashBoard>(context().navigator, DashBoardArgs{.reload = false});
+    // The fresh dashboard takes the place of every screen: pushed over this one, each sale would leave
+    // its dashboard, cart and completion screen alive below, all redrawn at every change of the cart.
+    replaceAllScreens<ScreenId::DashBoard>(context().navigator, {.reload = false});
 }
 
 } // namespace tovira
