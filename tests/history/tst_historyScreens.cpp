@@ -87,6 +87,7 @@ private slots:
     void rowTexts();
     void listLoadsTheDaysChecks();
     void emptyDayAndTransferError();
+    void failedRefreshKeepsTheList();
     void checkViewTexts();
     void messageLinkKeepsItsTexts();
     void refundRrn_data();
@@ -207,6 +208,36 @@ void HistoryScreensTest::emptyDayAndTransferError() {
     QVERIFY(!failed.loading());
     QCOMPARE(shownDialogs(unreachable.dialogs),
              QStringList{transferTitle + u'|' + SalesActivityState::loadFailedText});
+}
+
+// A pull-down whose load fails: the operations shown stay, under the transfer error, never the empty
+// day's text (whose tap would close the screen). One that gets through shows the day afresh.
+void HistoryScreensTest::failedRefreshKeepsTheList() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    desk.till.config.sale.putLine(desk.code(rice), "1");
+    QVERIFY(desk.sellCart({cash(desk.cartTotal())}));
+    desk.till.config.clearCart();
+    SalesActivityState list(desk.till.context);
+    QCoro::waitFor(list.getsalesapi());
+    const QList<ListItem> shown = list.items();
+    QCOMPARE(shown.size(), 2);
+
+    desk.server.failNext(QStringLiteral("check/get_checks"), backoffice::Failure{});
+    list.refresh();
+    QVERIFY(!list.empty()); // kept while the new list is on its way
+    QTRY_VERIFY_WITH_TIMEOUT(!list.loading() && !desk.till.dialogs.shown.isEmpty(), 20000);
+    QCOMPARE(shownDialogs(desk.till.dialogs),
+             QStringList{transferTitle + u'|' + SalesActivityState::loadFailedText});
+    QVERIFY(list.items() == shown);
+    QVERIFY(!list.empty());
+
+    desk.till.config.sale.putLine(desk.code(coffee), "1");
+    QVERIFY(desk.sellCart({cash(desk.cartTotal())}));
+    list.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!list.loading() && list.items().size() == 3, 20000);
+    QVERIFY(std::holds_alternative<HeadingItem>(list.items()[0]));
+    QCOMPARE(desk.till.dialogs.shown.size(), 1);
 }
 
 void HistoryScreensTest::checkViewTexts() {
