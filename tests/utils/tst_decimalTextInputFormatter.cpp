@@ -72,8 +72,7 @@ private slots:
             << TextEdit{"5", 1} << TextEdit{"5.", 2} << 2 << TextEdit{"5.", 2};
         QTest::newRow("a letter, refused")
             << TextEdit{"12", 2} << TextEdit{"12a", 3} << 2 << TextEdit{"12", 2};
-        QTest::newRow("a minus, refused")
-            << TextEdit{"", 0} << TextEdit{"-", 1} << 2 << TextEdit{"", 0};
+        QTest::newRow("a minus, refused") << TextEdit{"", 0} << TextEdit{"-", 1} << 2 << TextEdit{"", 0};
         QTest::newRow("a blank, refused")
             << TextEdit{"12", 2} << TextEdit{"12 ", 3} << 2 << TextEdit{"12", 2};
         QTest::newRow("none allowed, point alone")
