@@ -159,7 +159,8 @@ void PeopleBackOfficeTest::priceTypedWithACommaIsSaved() {
     QTRY_VERIFY_WITH_TIMEOUT(closedWithEmptyText(till.navigator), 20000);
     QVERIFY(till.dialogs.shown.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(productNamed(till.config, QStringLiteral("Кава з комою")), 20000);
-    QCOMPARE(productNamed(till.config, QStringLiteral("Кава з комою"))->priceRetailUAH, QStringLiteral("12.50"));
+    QCOMPARE(productNamed(till.config, QStringLiteral("Кава з комою"))->priceRetailUAH,
+             QStringLiteral("12.50"));
 }
 
 // A product in the cart gets another price and unit: the cache and the cart line show both as soon as
@@ -176,7 +177,8 @@ void PeopleBackOfficeTest::editShowsThePriceAndUnitAtOnce() {
     ProductActivityState form(till.context, {before});
     form.setPrice("4.5");
     const QList<ProductActivityState::Choice> units = form.choiceList(Chooser::Unit);
-    const qsizetype kilo = units.indexOf(ProductActivityState::Choice{QStringLiteral("кг"), QStringLiteral("0301")});
+    const qsizetype kilo =
+        units.indexOf(ProductActivityState::Choice{QStringLiteral("кг"), QStringLiteral("0301")});
     QVERIFY(kilo >= 0);
     form.choose(Chooser::Unit, int(kilo));
     form.save();
