@@ -12,10 +12,10 @@ namespace tovira::test {
 inline QByteArray stockPage(int count, const QString &day) {
     QStringList moves;
     for (int i = 0; i < count; ++i)
-        moves.append(
-            QStringLiteral(R"({"quantity":"1","type":"2","sale_u_id":"%1","created_date_time":"%2 %3:00:00"})")
-                .arg(day + u'-' + QString::number(i), day)
-                .arg(20 - i % 20, 2, 10, QLatin1Char('0')));
+        moves.append(QStringLiteral(
+                         R"({"quantity":"1","type":"2","sale_u_id":"%1","created_date_time":"%2 %3:00:00"})")
+                         .arg(day + u'-' + QString::number(i), day)
+                         .arg(20 - i % 20, 2, 10, QLatin1Char('0')));
     return QStringLiteral(R"({"data":[%1]})").arg(moves.join(u',')).toUtf8();
 }
 

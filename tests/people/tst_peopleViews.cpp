@@ -51,7 +51,8 @@ void PeopleViewsTest::shortListAsksForMore() {
     tracked.code = QStringLiteral("104");
     tracked.id = QStringLiteral("id-104");
     tracked.track = QStringLiteral("1");
-    rig.shell.navigator().replaceAll(ScreenId::ProductDetails, QVariant::fromValue(ProductDetailsArgs{tracked}));
+    rig.shell.navigator().replaceAll(ScreenId::ProductDetails,
+                                     QVariant::fromValue(ProductDetailsArgs{tracked}));
 
     QTRY_COMPARE_WITH_TIMEOUT(askedOffsets(stock), asked, 20000);
     QQuickItem *view = rig.shell.navigator().currentView();
