@@ -194,6 +194,8 @@ void HistoryScreensTest::listLoadsTheDaysChecks() {
     QCOMPARE(desk.till.navigator.steps[0].args.value<SaleArgs>().sale.guid, sold->guid);
 }
 
+// An empty day says so, and a tap there goes back to the dashboard; a load that failed says that
+// instead, and a tap there tries again.
 void HistoryScreensTest::emptyDayAndTransferError() {
     HistoryDesk desk;
     QVERIFY(desk.ready());
@@ -201,6 +203,10 @@ void HistoryScreensTest::emptyDayAndTransferError() {
     QCoro::waitFor(list.getsalesapi());
     QVERIFY(list.empty());
     QVERIFY(desk.till.dialogs.shown.isEmpty());
+    QCOMPARE(list.emptyStateText(), SalesActivityState::emptyText);
+    list.tapEmptyState();
+    QCOMPARE(desk.till.navigator.steps.size(), 1);
+    QCOMPARE(desk.till.navigator.steps.first().move, RecordingNavigator::Move::Pop);
 
     TillFixture unreachable(QUrl(QStringLiteral("http://127.0.0.1:1")));
     SalesActivityState failed(unreachable.context);
@@ -208,6 +214,10 @@ void HistoryScreensTest::emptyDayAndTransferError() {
     QVERIFY(!failed.loading());
     QCOMPARE(shownDialogs(unreachable.dialogs),
              QStringList{transferTitle + u'|' + SalesActivityState::loadFailedText});
+    QCOMPARE(failed.emptyStateText(), SalesActivityState::loadFailedText);
+    failed.tapEmptyState();
+    QTRY_COMPARE_WITH_TIMEOUT(unreachable.dialogs.shown.size(), 2, 20000);
+    QVERIFY(unreachable.navigator.steps.isEmpty());
 }
 
 // A pull-down whose load fails: the operations shown stay, under the transfer error, never the empty
