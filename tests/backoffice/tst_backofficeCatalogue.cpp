@@ -495,8 +495,9 @@ private slots:
         const tovira::Customer known = before->data.first();
         const tovira::Customer other = before->data.last();
 
-        const HttpResult changed = m_till->call(
-            kCustomerAdd, customerEdit(known.id, QStringLiteral("Нове Ім'я"), "3", "067 222-33-44", known.card));
+        const HttpResult changed =
+            m_till->call(kCustomerAdd, customerEdit(known.id, QStringLiteral("Нове Ім'я"), "3",
+                                                    "067 222-33-44", known.card));
         QVERIFY2(changed.isOk(), changed.body.constData());
         const auto answered = tovira::Customer::fromJson(changed.object().at("data").as_object(), &error);
         QVERIFY2(answered, qPrintable(error));
@@ -511,7 +512,8 @@ private slots:
         QCOMPARE(afterChange->data.mid(1), before->data.mid(1));
 
         // The new phone names the customer from now on; the old one is free for a new customer.
-        QVERIFY(m_till->call(kCustomerAdd, customerQuery(QStringLiteral("Нове Ім'я"), "4", "0672223344", "")).isOk());
+        QVERIFY(m_till->call(kCustomerAdd, customerQuery(QStringLiteral("Нове Ім'я"), "4", "0672223344", ""))
+                    .isOk());
         const auto byPhone = reads().customers(&error);
         QVERIFY2(byPhone, qPrintable(error));
         QCOMPARE(byPhone->data.size(), before->data.size());
@@ -519,8 +521,9 @@ private slots:
 
         QCOMPARE(m_till->call(kCustomerAdd, customerEdit(known.id, known.name, "0", other.tel, "")).message(),
                  QStringLiteral("Номер «%1» вже має клієнт «%2»").arg(other.tel, other.name));
-        QCOMPARE(m_till->call(kCustomerAdd, customerEdit("999999", known.name, "0", "0509998877", "")).message(),
-                 QStringLiteral("Клієнта «999999» не знайдено"));
+        QCOMPARE(
+            m_till->call(kCustomerAdd, customerEdit("999999", known.name, "0", "0509998877", "")).message(),
+            QStringLiteral("Клієнта «999999» не знайдено"));
         QCOMPARE(m_till->call(kCustomerAdd, customerEdit("7a", known.name, "0", "0509998877", "")).message(),
                  QStringLiteral("Клієнта «7a» не знайдено"));
         const auto after = reads().customers(&error);
@@ -646,8 +649,9 @@ private slots:
         QVERIFY(
             otherTill.call(kCustomerAdd, customerQuery(QStringLiteral("Тезка"), "50", demoCustomer.tel, ""))
                 .isOk());
-        QCOMPARE(otherTill.call(kCustomerAdd, customerEdit(demoCustomer.id, QStringLiteral("Чужий"), "10",
-                                                           QStringLiteral("0671234599"), ""))
+        QCOMPARE(otherTill
+                     .call(kCustomerAdd, customerEdit(demoCustomer.id, QStringLiteral("Чужий"), "10",
+                                                      QStringLiteral("0671234599"), ""))
                      .message(),
                  QStringLiteral("Клієнта «%1» не знайдено").arg(demoCustomer.id));
 

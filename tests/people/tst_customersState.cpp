@@ -171,14 +171,16 @@ void CustomersStateTest::formTexts_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QByteArray>("query"); // what "Зберегти" sends, unchanged
-    QTest::newRow("new") << false << "Новий клієнт"
-                         << "Додати" << QStringList{"", "", "", ""}
-                         << QByteArray(R"({"client_name":"","client_discount":"","client_tel":"","client_card":""})");
+    QTest::newRow("new")
+        << false << "Новий клієнт"
+        << "Додати" << QStringList{"", "", "", ""}
+        << QByteArray(R"({"client_name":"","client_discount":"","client_tel":"","client_card":""})");
     // An edit names the customer: a changed phone must not make a second one.
     QTest::newRow("edit") << true << "Олена Коваль"
                           << "Зберегти" << QStringList{"Олена Коваль", "0671234567", "7", "CARD-7"}
-                          << QByteArray(R"({"client_name":"Олена Коваль","client_discount":"7",)"
-                                        R"("client_tel":"0671234567","client_card":"CARD-7","client_id":"2"})");
+                          << QByteArray(
+                                 R"({"client_name":"Олена Коваль","client_discount":"7",)"
+                                 R"("client_tel":"0671234567","client_card":"CARD-7","client_id":"2"})");
 }
 
 void CustomersStateTest::formTexts() {
