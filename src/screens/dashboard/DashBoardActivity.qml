@@ -27,7 +27,7 @@ ScreenPage {
         id: drawer
 
         objectName: "drawer"
-        state: page.state
+        state: page.state.drawer
         width: Math.min(page.width * 0.8, 320)
         height: page.height
     }
