@@ -63,6 +63,14 @@ boost::json::object customerQuery(const QString &name, const QString &discount, 
             {"client_card", card.toStdString()}};
 }
 
+// A known customer's edit: the form's four members and the customer's id.
+boost::json::object customerEdit(const QString &id, const QString &name, const QString &discount,
+                                 const QString &tel, const QString &card) {
+    boost::json::object q = customerQuery(name, discount, tel, card);
+    q["client_id"] = id.toStdString();
+    return q;
+}
+
 bool isEan13(const QString &code) {
     if (code.size() != 13 || !std::all_of(code.begin(), code.end(), [](QChar c) { return c.isDigit(); }))
         return false;
@@ -478,6 +486,51 @@ private slots:
         QCOMPARE(afterChange->data.mid(0, before->data.size()), before->data);
     }
 
+    // An edit names its customer by id: a new phone changes that customer, and another customer's
+    // phone or an id the organisation does not have is refused, changing nothing.
+    void customersAreChangedById() {
+        QString error;
+        const auto before = reads().customers(&error);
+        QVERIFY2(before && before->data.size() >= 2, qPrintable(error));
+        const tovira::Customer known = before->data.first();
+        const tovira::Customer other = before->data.last();
+
+        const HttpResult changed =
+            m_till->call(kCustomerAdd, customerEdit(known.id, QStringLiteral("Нове Ім'я"), "3",
+                                                    "067 222-33-44", known.card));
+        QVERIFY2(changed.isOk(), changed.body.constData());
+        const auto answered = tovira::Customer::fromJson(changed.object().at("data").as_object(), &error);
+        QVERIFY2(answered, qPrintable(error));
+        QCOMPARE(answered->id, known.id);
+        const auto afterChange = reads().customers(&error);
+        QVERIFY2(afterChange, qPrintable(error));
+        QCOMPARE(afterChange->data.size(), before->data.size());
+        QCOMPARE(afterChange->data.first(), *answered);
+        QCOMPARE(answered->tel, QStringLiteral("067 222-33-44"));
+        QCOMPARE(answered->name, QStringLiteral("Нове Ім'я"));
+        QCOMPARE(answered->card, known.card);
+        QCOMPARE(afterChange->data.mid(1), before->data.mid(1));
+
+        // The new phone names the customer from now on; the old one is free for a new customer.
+        QVERIFY(m_till->call(kCustomerAdd, customerQuery(QStringLiteral("Нове Ім'я"), "4", "0672223344", ""))
+                    .isOk());
+        const auto byPhone = reads().customers(&error);
+        QVERIFY2(byPhone, qPrintable(error));
+        QCOMPARE(byPhone->data.size(), before->data.size());
+        QCOMPARE(byPhone->data.first().discount, QStringLiteral("4"));
+
+        QCOMPARE(m_till->call(kCustomerAdd, customerEdit(known.id, known.name, "0", other.tel, "")).message(),
+                 QStringLiteral("Номер «%1» вже має клієнт «%2»").arg(other.tel, other.name));
+        QCOMPARE(
+            m_till->call(kCustomerAdd, customerEdit("999999", known.name, "0", "0509998877", "")).message(),
+            QStringLiteral("Клієнта «999999» не знайдено"));
+        QCOMPARE(m_till->call(kCustomerAdd, customerEdit("7a", known.name, "0", "0509998877", "")).message(),
+                 QStringLiteral("Клієнта «7a» не знайдено"));
+        const auto after = reads().customers(&error);
+        QVERIFY2(after, qPrintable(error));
+        QCOMPARE(after->data, byPhone->data);
+    }
+
     void cardBelongsToOneCustomer() {
         QString error;
         const auto before = reads().customers(&error);
@@ -596,6 +649,11 @@ private slots:
         QVERIFY(
             otherTill.call(kCustomerAdd, customerQuery(QStringLiteral("Тезка"), "50", demoCustomer.tel, ""))
                 .isOk());
+        QCOMPARE(otherTill
+                     .call(kCustomerAdd, customerEdit(demoCustomer.id, QStringLiteral("Чужий"), "10",
+                                                      QStringLiteral("0671234599"), ""))
+                     .message(),
+                 QStringLiteral("Клієнта «%1» не знайдено").arg(demoCustomer.id));
 
         const auto otherAfter = otherReads.products(&error);
         QVERIFY2(otherAfter, qPrintable(error));

@@ -1,5 +1,5 @@
 // The dashboard's drawer: its header, the screens and web pages its entries open, and sign-out, through
-// the dashboard's state over the doubles and against the local back office.
+// the drawer's state that the dashboard makes, over the doubles and against the local back office.
 #include "catalogue/catalogueLoader.h"
 #include "dashboard/signOut.h"
 #include "fixtures/products.h"
@@ -128,15 +128,16 @@ void TestDrawer::headerLines() {
     QFETCH(QString, fiscalMode);
     TillFixture till(closedBackOffice);
     const auto state = till.dashboard(false);
-    QSignalSpy redrawn(state.get(), &DashBoardActivityState::drawerChanged);
+    DashBoardDrawerState *drawer = state->drawer();
+    QSignalSpy redrawn(drawer, &DashBoardDrawerState::changed);
     till.config.applyUser(userAt(QStringLiteral("17"), label, address, fiscalMode));
     // The drawer reads the session again as it opens.
-    state->refreshDrawer();
+    drawer->refresh();
     QCOMPARE(redrawn.count(), 1);
-    QCOMPARE(state->cashierName(), QStringLiteral("Олена Коваль"));
-    QTEST(state->terminalLine(), "terminalLine");
-    QTEST(state->addressLine(), "addressLine");
-    QTEST(state->fiscal(), "fiscal");
+    QCOMPARE(drawer->cashierName(), QStringLiteral("Олена Коваль"));
+    QTEST(drawer->terminalLine(), "terminalLine");
+    QTEST(drawer->addressLine(), "addressLine");
+    QTEST(drawer->fiscal(), "fiscal");
 }
 
 void TestDrawer::entriesOpenTheirScreens_data() {
@@ -159,7 +160,7 @@ void TestDrawer::entriesOpenTheirScreens() {
     TillFixture till(closedBackOffice);
     till.connectivity.up = [] { return false; };
     const auto state = till.dashboard(false);
-    QVERIFY(QMetaObject::invokeMethod(state.get(), entry.constData()));
+    QVERIFY(QMetaObject::invokeMethod(state->drawer(), entry.constData()));
     QVERIFY(!till.navigator.steps.isEmpty());
     const RecordingNavigator::Step &step = till.navigator.steps.first();
     QCOMPARE(step.move, RecordingNavigator::Move::Push);
@@ -191,7 +192,7 @@ void TestDrawer::cabinetPages() {
     till.settings.cabinetUrl = QUrl(cabinet);
     till.config.applyUser(userAt(terminalNo, QStringLiteral("Каса"), QString(), QStringLiteral("1")));
     const auto state = till.dashboard(false);
-    QVERIFY(QMetaObject::invokeMethod(state.get(), entry.constData()));
+    QVERIFY(QMetaObject::invokeMethod(state->drawer(), entry.constData()));
     QTRY_COMPARE(till.urlLauncher.launched, QList<QUrl>{page});
     // The drawer stays over the dashboard: no screen moves.
     QVERIFY(till.navigator.steps.isEmpty());
@@ -222,7 +223,7 @@ void TestDrawer::signOutKeepsOnlyTheKey() {
     till.dialogs.answers = {true};
     const auto state = till.dashboard(false);
 
-    state->logout();
+    state->drawer()->logout();
 
     QCOMPARE(till.dialogs.shown.size(), goods ? 1 : 0);
     if (goods)
@@ -266,7 +267,7 @@ void TestDrawer::declinedSignOutKeepsEverything() {
     till.dialogs.answers = {false};
     const auto state = till.dashboard(false);
 
-    state->logout();
+    state->drawer()->logout();
 
     QCOMPARE(till.dialogs.shown.size(), 1);
     QVERIFY(till.dialogs.shown.first().twoButtons);
@@ -304,7 +305,7 @@ void TestDrawer::journalSurvivesSignOut() {
     QVERIFY(cards.approve(request->id, QStringLiteral("634923266831"), {}));
     const auto state = till.dashboard(false);
 
-    state->logout();
+    state->drawer()->logout();
 
     QCOMPARE(till.navigator.steps.last().id, ScreenId::Login);
     QCOMPARE(journal.unresolved(), QList<JournalEntry>{*sending});
@@ -319,7 +320,7 @@ void TestDrawer::closedCatalogueReloadsTheGoods() {
     shop.till.network.operations.clear();
     QSignalSpy loading(state.get(), &DashBoardActivityState::loadingChanged);
 
-    state->openProducts();
+    state->drawer()->openProducts();
 
     QCOMPARE(shop.till.navigator.steps.last().id, ScreenId::Products);
     QTRY_VERIFY(shop.till.network.operations.contains(QStringLiteral("catalog/catalog")));
@@ -348,7 +349,7 @@ void TestDrawer::nextSignInStartsAfresh() {
     QVERIFY(journal.begin(lost, QDateTime::currentDateTimeUtc().addSecs(-3600)));
     shop.till.dialogs.answers = {true};
 
-    state->logout();
+    state->drawer()->logout();
     state.reset();
     QTRY_VERIFY(shop.till.network.operations.contains(logoutOperation));
     QCOMPARE(shop.till.preferences.keys(), QStringList{prefKeys::authKey});

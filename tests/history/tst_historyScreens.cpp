@@ -87,6 +87,7 @@ private slots:
     void rowTexts();
     void listLoadsTheDaysChecks();
     void emptyDayAndTransferError();
+    void failedRefreshKeepsTheList();
     void checkViewTexts();
     void messageLinkKeepsItsTexts();
     void refundRrn_data();
@@ -193,6 +194,8 @@ void HistoryScreensTest::listLoadsTheDaysChecks() {
     QCOMPARE(desk.till.navigator.steps[0].args.value<SaleArgs>().sale.guid, sold->guid);
 }
 
+// An empty day says so, and a tap there goes back to the dashboard; a load that failed says that
+// instead, and a tap there tries again.
 void HistoryScreensTest::emptyDayAndTransferError() {
     HistoryDesk desk;
     QVERIFY(desk.ready());
@@ -200,6 +203,10 @@ void HistoryScreensTest::emptyDayAndTransferError() {
     QCoro::waitFor(list.getsalesapi());
     QVERIFY(list.empty());
     QVERIFY(desk.till.dialogs.shown.isEmpty());
+    QCOMPARE(list.emptyStateText(), SalesActivityState::emptyText);
+    list.tapEmptyState();
+    QCOMPARE(desk.till.navigator.steps.size(), 1);
+    QCOMPARE(desk.till.navigator.steps.first().move, RecordingNavigator::Move::Pop);
 
     TillFixture unreachable(QUrl(QStringLiteral("http://127.0.0.1:1")));
     SalesActivityState failed(unreachable.context);
@@ -207,6 +214,40 @@ void HistoryScreensTest::emptyDayAndTransferError() {
     QVERIFY(!failed.loading());
     QCOMPARE(shownDialogs(unreachable.dialogs),
              QStringList{transferTitle + u'|' + SalesActivityState::loadFailedText});
+    QCOMPARE(failed.emptyStateText(), SalesActivityState::loadFailedText);
+    failed.tapEmptyState();
+    QTRY_COMPARE_WITH_TIMEOUT(unreachable.dialogs.shown.size(), 2, 20000);
+    QVERIFY(unreachable.navigator.steps.isEmpty());
+}
+
+// A pull-down whose load fails: the operations shown stay, under the transfer error, never the empty
+// day's text (whose tap would close the screen). One that gets through shows the day afresh.
+void HistoryScreensTest::failedRefreshKeepsTheList() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    desk.till.config.sale.putLine(desk.code(rice), "1");
+    QVERIFY(desk.sellCart({cash(desk.cartTotal())}));
+    desk.till.config.clearCart();
+    SalesActivityState list(desk.till.context);
+    QCoro::waitFor(list.getsalesapi());
+    const QList<ListItem> shown = list.items();
+    QCOMPARE(shown.size(), 2);
+
+    desk.server.failNext(QStringLiteral("check/get_checks"), backoffice::Failure{});
+    list.refresh();
+    QVERIFY(!list.empty()); // kept while the new list is on its way
+    QTRY_VERIFY_WITH_TIMEOUT(!list.loading() && !desk.till.dialogs.shown.isEmpty(), 20000);
+    QCOMPARE(shownDialogs(desk.till.dialogs),
+             QStringList{transferTitle + u'|' + SalesActivityState::loadFailedText});
+    QVERIFY(list.items() == shown);
+    QVERIFY(!list.empty());
+
+    desk.till.config.sale.putLine(desk.code(coffee), "1");
+    QVERIFY(desk.sellCart({cash(desk.cartTotal())}));
+    list.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(!list.loading() && list.items().size() == 3, 20000);
+    QVERIFY(std::holds_alternative<HeadingItem>(list.items()[0]));
+    QCOMPARE(desk.till.dialogs.shown.size(), 1);
 }
 
 void HistoryScreensTest::checkViewTexts() {

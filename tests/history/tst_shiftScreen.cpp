@@ -45,6 +45,7 @@ private slots:
     void failedCloseKeepsTheShiftOpen();
 };
 
+// Typed key by key, as the amount field hands each edit to the screen.
 void ShiftScreenTest::keepsAmounts_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
@@ -54,22 +55,29 @@ void ShiftScreenTest::keepsAmounts_data() {
                              << "";
     QTest::newRow("whole") << "500"
                            << "500";
-    QTest::newRow("letters after digits") << "12a5"
-                                          << "12";
+    QTest::newRow("letters between digits") << "12a5"
+                                            << "125";
     QTest::newRow("second point") << "1.2.3"
-                                  << "1.2";
+                                  << "1.23";
     QTest::newRow("point first") << ".5"
-                                 << ".5";
+                                 << "0.5";
+    QTest::newRow("decimal comma") << "12,50"
+                                   << "12.50";
+    QTest::newRow("comma after a point") << "7.,5"
+                                         << "7.5";
 }
 
 void ShiftScreenTest::keepsAmounts() {
     QFETCH(QString, typed);
     QFETCH(QString, kept);
-    QCOMPARE(ShiftActivityState::keepAmount(typed), kept);
     AppFixture app;
     ShiftActivityState screen(app.context);
-    screen.setDepositAmount(typed);
+    for (const QChar key : typed) {
+        screen.setDepositAmount(screen.depositAmount() + key);
+        screen.setWithdrawalAmount(screen.withdrawalAmount() + key);
+    }
     QCOMPARE(screen.depositAmount(), kept);
+    QCOMPARE(screen.withdrawalAmount(), kept);
 }
 
 void ShiftScreenTest::shownFigures() {

@@ -5,6 +5,7 @@
 #include "support/testMain.h"
 
 #include <QTest>
+#include <boost/json/serialize.hpp>
 
 using namespace tovira;
 
@@ -169,10 +170,17 @@ void CustomersStateTest::formTexts_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("new") << false << "Новий клієнт"
-                         << "Додати" << QStringList{"", "", "", ""};
+    QTest::addColumn<QByteArray>("query"); // what "Зберегти" sends, unchanged
+    QTest::newRow("new")
+        << false << "Новий клієнт"
+        << "Додати" << QStringList{"", "", "", ""}
+        << QByteArray(R"({"client_name":"","client_discount":"","client_tel":"","client_card":""})");
+    // An edit names the customer: a changed phone must not make a second one.
     QTest::newRow("edit") << true << "Олена Коваль"
-                          << "Зберегти" << QStringList{"Олена Коваль", "0671234567", "7", "CARD-7"};
+                          << "Зберегти" << QStringList{"Олена Коваль", "0671234567", "7", "CARD-7"}
+                          << QByteArray(
+                                 R"({"client_name":"Олена Коваль","client_discount":"7",)"
+                                 R"("client_tel":"0671234567","client_card":"CARD-7","client_id":"2"})");
 }
 
 void CustomersStateTest::formTexts() {
@@ -188,6 +196,7 @@ void CustomersStateTest::formTexts() {
     QCOMPARE(form.title(), title);
     QCOMPARE(form.buttonText(), button);
     QCOMPARE((QStringList{form.name(), form.tel(), form.discount(), form.card()}), fields);
+    QTEST(QByteArray::fromStdString(boost::json::serialize(form.saveQuery())), "query");
 }
 
 // What stops a save before anything is sent; with a phone of blanks the request goes out (and fails

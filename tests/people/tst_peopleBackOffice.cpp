@@ -1,6 +1,8 @@
 // The customers and catalogue screens against the local back office over real HTTP: what a cashier
 // saves is found at once where it is looked for next.
 #include "backoffice/saleDesk.h"
+#include "cart/cartActivityState.h"
+#include "catalogue/catalogueOperations.h"
 #include "customer/customerActivityState.h"
 #include "customers/customersActivityState.h"
 #include "fixtures/tillFixture.h"
@@ -52,8 +54,11 @@ private slots:
     void cleanup();
     void addedCustomerIsChosenAtOnce();
     void refusedCustomerKeepsTheForm();
+    void editedPhoneKeepsTheCustomer();
     void productAddEditDelete();
     void refusedDeleteShowsTheReason();
+    void priceTypedWithACommaIsSaved();
+    void editShowsThePriceAndUnitAtOnce();
     void saleShowsAsAMovement();
 
 private:
@@ -119,6 +124,82 @@ void PeopleBackOfficeTest::refusedCustomerKeepsTheForm() {
     QVERIFY(till.dialogs.shown.first().message.startsWith(QStringLiteral("Невірний номер телефону «12»")));
     QVERIFY(till.navigator.steps.isEmpty());
     QCOMPARE(till.config.catalogue.customers().size(), before);
+}
+
+// A customer whose phone changed stays the one customer, under the same id, with the new phone.
+void PeopleBackOfficeTest::editedPhoneKeepsTheCustomer() {
+    TillFixture &till = m_fixture->till;
+    const QList<Customer> before = till.config.catalogue.customers().values();
+    const Customer known = before.first();
+    CustomerActivityState form(till.context, {known});
+    form.setTel("0997654321");
+    form.save();
+    QTRY_VERIFY_WITH_TIMEOUT(closedWithEmptyText(till.navigator), 20000);
+    QTRY_VERIFY(till.network.operations.count("clients/clients") >= 1);
+    QTRY_COMPARE(till.config.catalogue.customers().value(known.id).tel, QStringLiteral("0997654321"));
+    QCOMPARE(till.config.catalogue.customers().size(), before.size());
+    QCOMPARE(till.config.catalogue.customers().value(known.id).name, known.name);
+    // Asked afresh: still one customer of that name, none left behind under the old phone.
+    const Outcome<Customers> listed = QCoro::waitFor(getCustomers(till.api));
+    QVERIFY(listed);
+    QCOMPARE(listed->data.size(), before.size());
+    for (const Customer &customer : listed->data)
+        QVERIFY2(customer.tel != known.tel, qPrintable(customer.id));
+}
+
+// The shop's decimal comma, typed key by key into the price, reaches the back office as a point.
+void PeopleBackOfficeTest::priceTypedWithACommaIsSaved() {
+    TillFixture &till = m_fixture->till;
+    ProductActivityState added(till.context, {});
+    added.setName("Кава з комою");
+    for (const QChar key : QStringLiteral("12,50"))
+        added.setPrice(added.price() + key);
+    added.choose(Chooser::Category, 0);
+    added.save();
+    QTRY_VERIFY_WITH_TIMEOUT(closedWithEmptyText(till.navigator), 20000);
+    QVERIFY(till.dialogs.shown.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(productNamed(till.config, QStringLiteral("Кава з комою")), 20000);
+    QCOMPARE(productNamed(till.config, QStringLiteral("Кава з комою"))->priceRetailUAH,
+             QStringLiteral("12.50"));
+}
+
+// A product in the cart gets another price and unit: the cache and the cart line show both as soon as
+// the form has closed, before any reload.
+void PeopleBackOfficeTest::editShowsThePriceAndUnitAtOnce() {
+    TillFixture &till = m_fixture->till;
+    const Product *good = productNamed(till.config, QStringLiteral("Пакет-майка"));
+    QVERIFY(good);
+    const Product before = *good;
+    QCOMPARE(before.units_name, QStringLiteral("шт"));
+    till.config.sale.putLine(before.code, "2");
+    till.network.operations.clear();
+
+    ProductActivityState form(till.context, {before});
+    form.setPrice("4.5");
+    const QList<ProductActivityState::Choice> units = form.choiceList(Chooser::Unit);
+    const qsizetype kilo =
+        units.indexOf(ProductActivityState::Choice{QStringLiteral("кг"), QStringLiteral("0301")});
+    QVERIFY(kilo >= 0);
+    form.choose(Chooser::Unit, int(kilo));
+    form.save();
+    QTRY_VERIFY_WITH_TIMEOUT(closedWithEmptyText(till.navigator), 20000);
+    QCOMPARE(till.network.operations, QStringList{"catalog/product_update"});
+
+    const Product *after = till.config.catalogue.product(before.code);
+    QVERIFY(after);
+    QCOMPARE(after->units_code, QStringLiteral("0301"));
+    QCOMPARE(after->units_name, QStringLiteral("кг"));
+    // The unit the sale names is the back office's own for "кг", no longer the piece's.
+    QVERIFY(after->unit_id != before.unit_id);
+    QCOMPARE(after->is_weight, QStringLiteral("1"));
+    QCOMPARE(num::fixed(*num::parse(after->priceRetailUAH), 2), QStringLiteral("4.50"));
+    QCOMPARE(num::fixed(till.config.sale.subtotal(), 2), QStringLiteral("9.00"));
+
+    CartActivityState cart(till.context);
+    QCOMPARE(cart.rowList().size(), 1);
+    QCOMPARE(cart.rowList().first().unit, QStringLiteral(" кг X "));
+    QCOMPARE(cart.rowList().first().price, after->priceRetailUAH + QStringLiteral(" грн"));
+    QCOMPARE(cart.rowList().first().sum, QStringLiteral("9.00 грн "));
 }
 
 void PeopleBackOfficeTest::productAddEditDelete() {

@@ -1,5 +1,6 @@
 #include "fixtures/appFixture.h"
 #include "fixtures/products.h"
+#include "people/stockPages.h"
 #include "product/productActivityState.h"
 #include "productDetails/productDetailsActivityState.h"
 #include "products/productsActivityState.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using namespace tovira;
+using namespace tovira::test;
 
 namespace {
 
@@ -68,6 +70,8 @@ private slots:
     void choiceDialogs();
     void newProductQuery();
     void editQueryKeepsTheCode();
+    void priceKeys_data();
+    void priceKeys();
     void validationOrder_data();
     void validationOrder();
     void declinedDeleteSendsNothing();
@@ -75,6 +79,8 @@ private slots:
     void movementRows();
     void movementsByDay();
     void pagingAndPullDown();
+    void failedPageIsAskedAgain();
+    void failedPullDownKeepsTheList();
 };
 
 void ProductsStateTest::searchRows_data() {
@@ -248,6 +254,37 @@ void ProductsStateTest::editQueryKeepsTheCode() {
     QCOMPARE(form.buttonText(), QStringLiteral("Зберегти"));
 }
 
+// The price typed key by key, as its field hands each edit to the form: the money filter every amount
+// field has, the shop's decimal comma read as a point.
+void ProductsStateTest::priceKeys_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("decimal comma") << "12,50"
+                                   << "12.50";
+    QTest::newRow("point first") << "."
+                                 << "0.";
+    QTest::newRow("comma first") << ",5"
+                                 << "0.5";
+    QTest::newRow("second point") << "1.2.5"
+                                  << "1.25";
+    QTest::newRow("third decimal") << "9.999"
+                                   << "9.99";
+    QTest::newRow("letters") << "5a"
+                             << "5";
+}
+
+void ProductsStateTest::priceKeys() {
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    AppFixture app;
+    fillCatalogue(app.config);
+    ProductActivityState form(app.context, {});
+    for (const QChar key : typed)
+        form.setPrice(form.price() + key);
+    QCOMPARE(form.price(), sent);
+    QCOMPARE(form.saveQuery()[1], (std::pair<QString, QString>{"priceRetailUAH", sent}));
+}
+
 void ProductsStateTest::validationOrder_data() {
     QTest::addColumn<bool>("online");
     QTest::addColumn<QString>("name");
@@ -363,6 +400,60 @@ void ProductsStateTest::pagingAndPullDown() {
     details.refresh();
     QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 2, 20000);
     QCOMPARE(details.query().value("offset"), QStringLiteral("0"));
+}
+
+// The end of the list after a failed page asks for that page again: the page moves on only past a
+// page that arrived, and an empty page ends the asking.
+void ProductsStateTest::failedPageIsAskedAgain() {
+    ScriptedHttpServer stock;
+    AppFixture app(stockAt(stock));
+    stock.enqueueJson(stockPage(2, "2026-12-15"));
+    stock.enqueue(stockRefusal());
+    stock.enqueueJson(stockPage(1, "2026-12-14"));
+    stock.enqueueJson(stockPage(0, ""));
+    ProductDetailsActivityState details(app.context, {product("104", "Вода", "c1", "15", "1")});
+    details.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !details.fetching(), 20000);
+    details.reachedEnd();
+    QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 1, 20000);
+    QTRY_VERIFY(!details.fetching());
+    QCOMPARE(app.dialogs.shown.first().title, QStringLiteral("Помилка передачі данних ..."));
+    QCOMPARE(details.items().size(), 3);
+    details.reachedEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(details.items().size() == 5 && !details.fetching(), 20000);
+    details.reachedEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(stock.requests().size() == 4 && !details.fetching(), 20000);
+    details.reachedEnd(); // nothing older: asks no more
+    QCOMPARE(askedOffsets(stock), (QStringList{"1", "2", "2", "3"}));
+    QCOMPARE(details.items().size(), 5);
+    QCOMPARE(app.dialogs.shown.size(), 1);
+}
+
+// A pull-down that fails leaves the movements shown, and the end of the list goes on from them.
+void ProductsStateTest::failedPullDownKeepsTheList() {
+    ScriptedHttpServer stock;
+    AppFixture app(stockAt(stock));
+    stock.enqueueJson(stockPage(2, "2026-12-15"));
+    stock.enqueueJson(stockPage(2, "2026-12-14"));
+    stock.enqueue(stockRefusal());
+    stock.enqueueJson(stockPage(1, "2026-12-13"));
+    ProductDetailsActivityState details(app.context, {product("104", "Вода", "c1", "15", "1")});
+    details.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!details.isEmpty() && !details.fetching(), 20000);
+    details.reachedEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(details.items().size() == 6 && !details.fetching(), 20000);
+    const QList<ListItem> shown = details.items();
+    details.refresh();
+    QCOMPARE(details.items().size(), 6); // kept while the first page is asked for again
+    QTRY_COMPARE_WITH_TIMEOUT(app.dialogs.shown.size(), 1, 20000);
+    QTRY_VERIFY(!details.fetching() && !details.refreshing());
+    QCOMPARE(details.items().size(), 6);
+    QVERIFY(!details.isEmpty());
+    details.reachedEnd();
+    QTRY_VERIFY_WITH_TIMEOUT(stock.requests().size() == 4 && !details.fetching(), 20000);
+    QCOMPARE(askedOffsets(stock), (QStringList{"1", "2", "0", "3"}));
+    QCOMPARE(details.items().size(), 8);
+    QVERIFY(details.items().mid(0, 6) == shown);
 }
 
 TOVIRA_TEST_GUILESS_MAIN(ProductsStateTest)

@@ -50,18 +50,31 @@ private slots:
             << TextEdit{"1.23", 2} << TextEdit{"1.723", 3} << 2 << TextEdit{"1.23", 2};
         QTest::newRow("digit inserted before the point")
             << TextEdit{"1.23", 0} << TextEdit{"51.23", 1} << 2 << TextEdit{"51.23", 1};
-        QTest::newRow("second point after one decimal")
-            << TextEdit{"1.2", 3} << TextEdit{"1.2.", 4} << 2 << TextEdit{"1.2.", 4};
-        QTest::newRow("then one more character, refused")
-            << TextEdit{"1.2.", 4} << TextEdit{"1.2.3", 5} << 2 << TextEdit{"1.2.", 4};
+        QTest::newRow("second point after one decimal, refused")
+            << TextEdit{"1.2", 3} << TextEdit{"1.2.", 4} << 2 << TextEdit{"1.2", 3};
+        QTest::newRow("second point inserted before the first, refused")
+            << TextEdit{"12.3", 1} << TextEdit{"1.2.3", 2} << 2 << TextEdit{"12.3", 1};
+        QTest::newRow("comma read as a point")
+            << TextEdit{"12", 2} << TextEdit{"12,", 3} << 2 << TextEdit{"12.", 3};
+        QTest::newRow("comma into an empty field")
+            << TextEdit{"", 0} << TextEdit{",", 1} << 2 << TextEdit{"0.", 2};
+        QTest::newRow("pasted price with a comma")
+            << TextEdit{"", 0} << TextEdit{"12,50", 5} << 2 << TextEdit{"12.50", 5};
+        QTest::newRow("comma after a point, refused")
+            << TextEdit{"1.2", 3} << TextEdit{"1.2,", 4} << 2 << TextEdit{"1.2", 3};
+        QTest::newRow("third decimal after a comma, refused")
+            << TextEdit{"12.50", 5} << TextEdit{"12.505", 6} << 2 << TextEdit{"12.50", 5};
         QTest::newRow("pasted text with three decimals")
             << TextEdit{"", 0} << TextEdit{"9.999", 5} << 2 << TextEdit{"", 0};
         QTest::newRow("deleting decimals")
             << TextEdit{"12.34", 5} << TextEdit{"12.3", 4} << 2 << TextEdit{"12.3", 4};
         QTest::newRow("point typed after a digit")
             << TextEdit{"5", 1} << TextEdit{"5.", 2} << 2 << TextEdit{"5.", 2};
-        QTest::newRow("letters and minus pass")
-            << TextEdit{"-", 1} << TextEdit{"-a", 2} << 2 << TextEdit{"-a", 2};
+        QTest::newRow("a letter, refused")
+            << TextEdit{"12", 2} << TextEdit{"12a", 3} << 2 << TextEdit{"12", 2};
+        QTest::newRow("a minus, refused") << TextEdit{"", 0} << TextEdit{"-", 1} << 2 << TextEdit{"", 0};
+        QTest::newRow("a blank, refused")
+            << TextEdit{"12", 2} << TextEdit{"12 ", 3} << 2 << TextEdit{"12", 2};
         QTest::newRow("none allowed, point alone")
             << TextEdit{"", 0} << TextEdit{".", 1} << 0 << TextEdit{"0.", 2};
         QTest::newRow("none allowed, a decimal refused")
@@ -88,6 +101,11 @@ private slots:
         QCOMPARE(filter.validate(text, pos), QValidator::Acceptable);
         QCOMPARE(text, QString("0."));
         QCOMPARE(pos, 2);
+        text = "12,5";
+        pos = 4;
+        QCOMPARE(filter.validate(text, pos), QValidator::Acceptable);
+        QCOMPARE(text, QString("12.5"));
+        QCOMPARE(pos, 4);
         filter.setDecimals(3);
         text = "1.234";
         QCOMPARE(filter.validate(text, pos), QValidator::Acceptable);
@@ -122,15 +140,20 @@ private slots:
         QCOMPARE(field->property("text").toString(), QString("0."));
         QCOMPARE(field->property("cursorPosition").toInt(), 2);
 
-        typeKeys(&window, "5.7");
-        QCOMPARE(field->property("text").toString(), QString("0.5."));
+        typeKeys(&window, "5.,7");
+        QCOMPARE(field->property("text").toString(), QString("0.57"));
         QTest::keyClick(&window, '9');
-        QCOMPARE(field->property("text").toString(), QString("0.5."));
+        QCOMPARE(field->property("text").toString(), QString("0.57"));
         QCOMPARE(field->property("cursorPosition").toInt(), 4);
 
         QTest::keyClick(&window, Qt::Key_Backspace);
         typeKeys(&window, "678");
         QCOMPARE(field->property("text").toString(), QString("0.56"));
+
+        // A price typed with the decimal comma of a Ukrainian keyboard.
+        field->setProperty("text", QString());
+        typeKeys(&window, "12,50");
+        QCOMPARE(field->property("text").toString(), QString("12.50"));
         field->setParentItem(nullptr);
     }
 };

@@ -1,6 +1,6 @@
-// Customer operations: the till reads the organisation's customers and adds or changes one. The form
-// sends no customer id, so the phone number names the customer: a known number changes that customer,
-// a new one adds a customer.
+// Customer operations: the till reads the organisation's customers and adds or changes one. An edit
+// names its customer by "client_id" and changes that customer, its phone included; without an id the
+// phone number names the customer: a known number changes that customer, a new one adds a customer.
 #include "backoffice/database.h"
 #include "backoffice/inputChecks.h"
 #include "backoffice/jsonRows.h"
@@ -16,6 +16,8 @@ namespace {
 
 const QString kCustomers = QStringLiteral("clients/clients");
 const QString kAdd = QStringLiteral("clients/add");
+// What an edit names its customer by; a new customer is sent without it.
+const char *const kIdMember = "client_id";
 
 constexpr int kLongestName = 200;
 constexpr int kFewestPhoneDigits = 5;
@@ -96,25 +98,73 @@ QVariant customerWithPhone(const Call &call, const QString &telDigits) {
     return query.next() ? query.value(0) : QVariant();
 }
 
+// The organisation's customer of that id (the id as the till sends it, a text), or null.
+QVariant customerWithId(const Call &call, const QString &id) {
+    QSqlQuery query =
+        call.db.run(QStringLiteral("SELECT id FROM customers WHERE org_id = ? AND id = ? AND status = '1'"),
+                    {call.orgId, id});
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// Another customer of the organisation whose column `column` holds `value`, by name (by phone when
+// the name is empty).
+std::optional<QString> otherCustomerWith(const Call &call, const QString &column, const QString &value,
+                                         const QVariant &customerId) {
+    QSqlQuery query = call.db.run(QStringLiteral("SELECT name, tel FROM customers WHERE org_id = ? AND ") +
+                                      column + QStringLiteral(" = ? AND id IS NOT ?"),
+                                  {call.orgId, value, customerId});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString().isEmpty() ? query.value(1).toString() : query.value(0).toString();
+}
+
 // Another customer of the organisation who carries the card already.
 std::optional<QString> cardHolder(const Call &call, const QString &card, const QVariant &customerId) {
     if (card.isEmpty())
         return std::nullopt;
-    QSqlQuery query = call.db.run(
-        QStringLiteral("SELECT name, tel FROM customers WHERE org_id = ? AND card = ? AND id IS NOT ?"),
-        {call.orgId, card, customerId});
-    if (!query.next())
+    return otherCustomerWith(call, QStringLiteral("card"), card, customerId);
+}
+
+// The id an edit names by "client_id": "" when the query names none (no such member, or ""); nothing,
+// with the refusal, for a member that is not a text.
+std::optional<QString> namedCustomerId(const Call &call, QString *refusal) {
+    const auto *q = call.q.if_object();
+    if (!q || !q->contains(kIdMember))
+        return QString();
+    const auto texts = QueryTexts::read(kAdd, call.q, {kIdMember}, refusal);
+    return texts ? std::optional<QString>((*texts)[kIdMember]) : std::nullopt;
+}
+
+// The customer the query changes: the one its id names, else the one with its phone; null for a new
+// customer. Nothing, with the refusal, for an id the organisation does not have or a phone that
+// another customer has.
+std::optional<QVariant> changedCustomer(const Call &call, const CustomerInput &customer, QString *refusal) {
+    const auto id = namedCustomerId(call, refusal);
+    if (!id)
         return std::nullopt;
-    return query.value(0).toString().isEmpty() ? query.value(1).toString() : query.value(0).toString();
+    if (id->isEmpty())
+        return customerWithPhone(call, customer.telDigits);
+    const QVariant existing = customerWithId(call, *id);
+    if (existing.isNull()) {
+        *refusal = QStringLiteral("Клієнта «%1» не знайдено").arg(*id);
+        return std::nullopt;
+    }
+    if (const auto owner =
+            otherCustomerWith(call, QStringLiteral("tel_digits"), customer.telDigits, existing)) {
+        *refusal = QStringLiteral("Номер «%1» вже має клієнт «%2»").arg(customer.tel, *owner);
+        return std::nullopt;
+    }
+    return existing;
 }
 
 qint64 storeCustomer(const Call &call, const CustomerInput &customer, const QVariant &existing) {
     const QString now = input::timestamp();
     if (!existing.isNull()) {
         call.db.run(
-            QStringLiteral("UPDATE customers SET name = ?, tel = ?, discount = ?, card = ?, modified_by = ?,"
-                           " modified_at = ? WHERE id = ?"),
-            {customer.name, customer.tel, customer.discount, customer.card, call.accountId, now, existing});
+            QStringLiteral("UPDATE customers SET name = ?, tel = ?, tel_digits = ?, discount = ?, card = ?,"
+                           " modified_by = ?, modified_at = ? WHERE id = ?"),
+            {customer.name, customer.tel, customer.telDigits, customer.discount, customer.card,
+             call.accountId, now, existing});
         return existing.toLongLong();
     }
     return call.db
@@ -140,9 +190,10 @@ Outcome addOrChangeCustomer(const Call &call) {
     const auto texts = QueryTexts::read(
         kAdd, call.q, {"client_name", "client_discount", "client_tel", "client_card"}, &refusal);
     const auto customer = texts ? customerInput(*texts, &refusal) : std::nullopt;
-    if (!customer)
+    const auto changed = customer ? changedCustomer(call, *customer, &refusal) : std::nullopt;
+    if (!changed)
         return Outcome::refusal(refusal);
-    const QVariant existing = customerWithPhone(call, customer->telDigits);
+    const QVariant existing = *changed;
     if (const auto holder = cardHolder(call, customer->card, existing))
         return Outcome::refusal(
             QStringLiteral("Карта «%1» вже належить клієнту «%2»").arg(customer->card, *holder));

@@ -74,10 +74,14 @@ void CustomerActivityState::setCard(const QString &text) {
 
 // Sent as typed: a phone of blanks is not empty and goes to the back office to judge.
 boost::json::object CustomerActivityState::saveQuery() const {
-    return {{"client_name", utf8(m_name)},
-            {"client_discount", utf8(m_discount)},
-            {"client_tel", utf8(m_tel)},
-            {"client_card", utf8(m_card)}};
+    boost::json::object query{{"client_name", utf8(m_name)},
+                              {"client_discount", utf8(m_discount)},
+                              {"client_tel", utf8(m_tel)},
+                              {"client_card", utf8(m_card)}};
+    // An edit names its customer, so that a changed phone changes that customer instead of adding one.
+    if (m_customer)
+        query["client_id"] = utf8(m_customer->id);
+    return query;
 }
 
 void CustomerActivityState::save() {

@@ -12,7 +12,8 @@
 namespace tovira {
 
 // The customer form: a new customer ("Новий клієнт", "Додати") or a known one (its name, "Зберегти").
-// The four texts go to "clients/add" as typed; the back office knows the customer by the phone.
+// The four texts go to "clients/add" as typed; an edit adds the customer's id ("client_id"), by which
+// the back office changes that customer, its phone included. Without an id the phone names the customer.
 // After a save the customer the back office answers is put into the cache at once, the whole list is
 // reloaded behind it, and the form closes with "".
 class CustomerActivityState : public ScreenState {
@@ -39,7 +40,7 @@ public:
     void setDiscount(const QString &text);
     void setCard(const QString &text);
 
-    // What a save sends to "clients/add".
+    // What a save sends to "clients/add": the four texts, then "client_id" for an edit.
     boost::json::object saveQuery() const;
 
     // The button: checks and saves (customerapi).

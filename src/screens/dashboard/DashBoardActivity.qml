@@ -24,7 +24,7 @@ ScreenPage {
             // What the shop still has to settle, counted on the button.
             Rectangle {
                 objectName: "openPaymentsBadge"
-                visible: page.state.openPayments > 0
+                visible: page.state.drawer.openPayments > 0
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 4
@@ -37,7 +37,7 @@ ScreenPage {
                     id: badgeText
 
                     anchors.centerIn: parent
-                    text: page.state.openPayments
+                    text: page.state.drawer.openPayments
                     color: Theme.lightText
                     font.pixelSize: Theme.minimumSize
                     font.bold: true
@@ -46,13 +46,13 @@ ScreenPage {
         }
     }
 
-    StackView.onActivated: page.state.refreshDrawer()
+    StackView.onActivated: page.state.drawer.refresh()
 
     DashBoardDrawer {
         id: drawer
 
         objectName: "drawer"
-        state: page.state
+        state: page.state.drawer
         width: Math.min(page.width * 0.8, 320)
         height: page.height
     }

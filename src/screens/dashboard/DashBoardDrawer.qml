@@ -10,7 +10,7 @@ import Tovira
 Drawer {
     id: drawer
 
-    required property DashBoardActivityState state
+    required property DashBoardDrawerState state
 
     // One bold line of the list; `action` runs on a tap.
     component Entry: ItemDelegate {
@@ -42,7 +42,7 @@ Drawer {
     background: Rectangle {
         color: Theme.page
     }
-    onAboutToShow: drawer.state.refreshDrawer()
+    onAboutToShow: drawer.state.refresh()
 
     Flickable {
         anchors.fill: parent

@@ -1,7 +1,5 @@
 #include "dashboard/dashBoardActivityState.h"
 #include "common/saleSeams.h"
-#include "dashboard/signOut.h"
-#include "openPayments/openItems.h"
 
 #include "api/toviraApi.h"
 #include "catalogue/catalogueLoader.h"
@@ -19,7 +17,6 @@
 #include <QDebug>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QUrl>
 #include <utility>
 
 namespace tovira {
@@ -34,8 +31,6 @@ const QString emptyCartTitle = QStringLiteral("Чек пустий");
 const QString emptyCartMessage = QStringLiteral("Додайте товари в чек");
 const QString listModeText = QStringLiteral("0");
 const QString gridModeText = QStringLiteral("1");
-const QString signOutTitle = QStringLiteral("Вийти?");
-const QString signOutMessage = QStringLiteral("У чеку є товари. Після виходу чек буде очищено.");
 
 QString cartForConsole(const SaleInProgress &sale) {
     QStringList lines;
@@ -53,8 +48,10 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
     // Only a reload loads: a dashboard that does not (the next sale's) never shows the overlay, which
     // its view reads once when it is made.
     , m_loading(args.reload)
-    , m_goods(context.config) {
+    , m_goods(context.config)
+    , m_drawer(context, this) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
+    connect(&m_drawer, &DashBoardDrawerState::productsClosed, this, &DashBoardActivityState::reloadGoods);
     // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
     // index shown stale. Queued, so that a fresh cache has its own index by then; a load of this screen's
     // own shows its goods itself.
@@ -94,13 +91,13 @@ void DashBoardActivityState::start() {
         [](QPointer<DashBoardActivityState> self) -> QCoro::Task<> {
             co_await settlePendingSales(self->context(), self);
             if (self)
-                self->refreshDrawer();
+                self->m_drawer.refresh();
         }(this);
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");
     }
-    refreshDrawer();
+    m_drawer.refresh();
     redraw();
 }
 
@@ -168,92 +165,9 @@ void DashBoardActivityState::openCart() {
     showCart();
 }
 
-void DashBoardActivityState::refreshDrawer() {
-    m_openPayments = openItemsCount(context());
-    emit drawerChanged();
-}
-
-void DashBoardActivityState::openOpenPayments() {
-    const QPointer<DashBoardActivityState> self(this);
-    [](QPointer<DashBoardActivityState> self) -> QCoro::Task<> {
-        co_await openScreen<ScreenId::OpenPayments>(self->context().navigator);
-        if (self)
-            self->refreshDrawer();
-    }(self);
-}
-
-void DashBoardActivityState::openShift() {
-    openScreen<ScreenId::Shift>(context().navigator);
-}
-
-void DashBoardActivityState::openSales() {
-    openScreen<ScreenId::Sales>(context().navigator);
-}
-
-void DashBoardActivityState::openCustomers() {
-    openScreen<ScreenId::Customers>(context().navigator, CustomersArgs{.choose = false});
-}
-
-void DashBoardActivityState::openProducts() {
-    showProducts();
-}
-
-QCoro::Task<> DashBoardActivityState::showProducts() {
-    const QPointer<DashBoardActivityState> self(this);
-    co_await openScreen<ScreenId::Products>(context().navigator);
-    if (!self)
-        co_return;
-    // Goods may have been added, edited or deleted there.
+void DashBoardActivityState::reloadGoods() {
     getproductsapi();
     redraw();
-}
-
-void DashBoardActivityState::openTerminalSettings() {
-    openCabinetPage(QStringLiteral("/terminals/view/") + context().config.session.terminalNo());
-}
-
-void DashBoardActivityState::openCabinet() {
-    openCabinetPage(QStringLiteral("/reports"));
-}
-
-void DashBoardActivityState::openCabinetPage(const QString &path) {
-    QUrl page = context().settings.cabinetUrl;
-    page.setPath(page.path() + path);
-    launchURL(context().urlLauncher, page.toString());
-}
-
-void DashBoardActivityState::logout() {
-    askAndSignOut();
-}
-
-QCoro::Task<> DashBoardActivityState::askAndSignOut() {
-    const QPointer<DashBoardActivityState> self(this);
-    AppContext &app = context();
-    if (!app.config.sale.isEmpty()) {
-        // The cart would be lost with the session: the cashier says so first.
-        const bool agreed = co_await twoButtonDialog(app.dialogs, this, signOutTitle, signOutMessage);
-        if (!self || !agreed)
-            co_return;
-    }
-    signOut(app);
-}
-
-QString DashBoardActivityState::cashierName() const {
-    return context().config.session.cashierName();
-}
-
-QString DashBoardActivityState::terminalLine() const {
-    const QString &label = context().config.session.terminalLabel();
-    return label == u"null" ? QString() : label + u' ';
-}
-
-QString DashBoardActivityState::addressLine() const {
-    const QString &address = context().config.session.terminalAddress();
-    return address.isEmpty() ? QString() : u'(' + address + u')';
-}
-
-bool DashBoardActivityState::fiscal() const {
-    return context().config.session.fiscalMode() != u"0";
 }
 
 QCoro::Task<> DashBoardActivityState::showCart() {
@@ -330,7 +244,7 @@ QCoro::Task<> DashBoardActivityState::getuserapi() {
         co_return;
     }
     qCInfo(lcDashboard).noquote() << "USER response: user" << user->id << "of organisation" << user->orgId;
-    emit drawerChanged();
+    m_drawer.refresh();
     if (app.acquiring)
         app.acquiring->userLoaded();
 }

@@ -3,6 +3,7 @@
 #include "catalogue/productRowsModel.h"
 #include "common/screenArgs.h"
 #include "common/screenState.h"
+#include "dashboard/dashBoardDrawerState.h"
 #include "dashboard/exciseLabelEntry.h"
 
 #include <QCoroTask>
@@ -39,11 +40,7 @@ class DashBoardActivityState : public ScreenState {
     Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY cartChanged)
     Q_PROPERTY(QString cartText READ cartText NOTIFY cartChanged)
     Q_PROPERTY(tovira::ExciseLabelEntry *exciseEntry READ exciseEntry NOTIFY exciseEntryChanged)
-    Q_PROPERTY(QString cashierName READ cashierName NOTIFY drawerChanged)
-    Q_PROPERTY(QString terminalLine READ terminalLine NOTIFY drawerChanged)
-    Q_PROPERTY(QString addressLine READ addressLine NOTIFY drawerChanged)
-    Q_PROPERTY(bool fiscal READ fiscal NOTIFY drawerChanged)
-    Q_PROPERTY(int openPayments READ openPayments NOTIFY drawerChanged)
+    Q_PROPERTY(tovira::DashBoardDrawerState *drawer READ drawer CONSTANT)
 public:
     // Goods that weigh are sold in thousandths of their unit.
     static constexpr int weightDecimals = 3;
@@ -93,33 +90,9 @@ public:
     Q_INVOKABLE void tapProduct(int row);
     // The cart button: the cart, or "Чек пустий" while there is nothing to show.
     Q_INVOKABLE void openCart();
-    // The drawer's header, read from the session each time the drawer opens.
-    QString cashierName() const;
-    // The terminal's label and a space; "" for a terminal labelled "null".
-    QString terminalLine() const;
-    // "(address)", or "" for a terminal without one.
-    QString addressLine() const;
-    // Only "0" is a non-fiscal register.
-    bool fiscal() const;
-    // The drawer is about to show: its header is read again.
-    Q_INVOKABLE void refreshDrawer();
-    // How many payments are still in doubt: the badge on the drawer button.
-    int openPayments() const { return m_openPayments; }
-    // The list of what is still open, "Незавершені оплати"; counted again on the way back.
-    Q_INVOKABLE void openOpenPayments();
-
-    // The drawer's links.
-    Q_INVOKABLE void openShift();
-    Q_INVOKABLE void openSales();
-    // Customers for browsing, not for choosing.
-    Q_INVOKABLE void openCustomers();
-    // The catalogue screen; once it closes, the goods are loaded again.
-    Q_INVOKABLE void openProducts();
-    // The web cabinet's page of this cash register, and its reports, in the browser.
-    Q_INVOKABLE void openTerminalSettings();
-    Q_INVOKABLE void openCabinet();
-    // "Вийти": with goods in the cart the cashier is asked first; a "no" changes nothing.
-    Q_INVOKABLE void logout();
+    // The side drawer: its header and its entries. When the catalogue it opened closes, the goods
+    // are loaded again.
+    DashBoardDrawerState *drawer() { return &m_drawer; }
 
     // Puts one more unit of the product into the cart: a piece counts up, a weighed product gets its
     // weight on the keypad, an excise product asks for the unit's label. The cart button pulses.
@@ -144,7 +117,6 @@ signals:
     void searchChanged();
     void cartChanged();
     void exciseEntryChanged();
-    void drawerChanged();
 
 private:
     static QString emptyCartText() { return QStringLiteral("0.00"); }
@@ -152,9 +124,9 @@ private:
     // Asks for the weight of the weighed product `m_editedCode` and stores it as typed.
     QCoro::Task<> editQuantity();
     QCoro::Task<> showCart();
-    QCoro::Task<> showProducts();
-    QCoro::Task<> askAndSignOut();
-    void openCabinetPage(const QString &path);
+    // Loads the goods again once the catalogue screen the drawer opened closed: they may have been
+    // added, edited or deleted there.
+    void reloadGoods();
     // Opens the excise label dialog for one unit of `code`, after any dialog still open.
     void showBarcodeScannerDialog(const QString &code);
     void exciseEntryFinished(ExciseLabelEntry *entry);
@@ -184,7 +156,7 @@ private:
     ProductRowsModel m_goods;
     // The open excise dialog first, then those still to come; children of the state.
     QList<ExciseLabelEntry *> m_exciseEntries;
-    int m_openPayments = 0;
+    DashBoardDrawerState m_drawer;
 };
 
 } // namespace tovira

@@ -63,8 +63,8 @@ ScreenPage {
                 label: "Ціна"
                 hint: "0.00"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                validator: RegularExpressionValidator {
-                    regularExpression: /^\d*([.,]\d{0,2})?$/
+                validator: DecimalTextInputFormatter {
+                    decimals: 2
                 }
                 text: page.state.price
                 onEdited: typed => page.state.price = typed

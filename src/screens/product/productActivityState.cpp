@@ -5,6 +5,7 @@
 #include "common/catalogueReloads.h"
 #include "common/transferError.h"
 #include "config/config.h"
+#include "utils/decimalTextInputFormatter.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
@@ -167,6 +168,10 @@ QList<std::pair<QString, QString>> ProductActivityState::saveQuery() const {
     return query;
 }
 
+void ProductActivityState::setPrice(const QString &text) {
+    setText(m_price, applyDecimalEdit(m_price, text, priceDecimals));
+}
+
 Product ProductActivityState::edited() const {
     Product product = *m_product;
     const QList<std::pair<QString, QString>> sent = saveQuery();
@@ -174,11 +179,19 @@ Product ProductActivityState::edited() const {
     product.priceRetailUAH = sent[2].second;
     product.categoryId = m_category.id;
     product.description = m_description;
+    if (product.units_code != m_unit.id) {
+        const Unit *unit = context().config.catalogue.unitsMap().find(m_unit.id);
+        product.units_name = unit ? unit->units_name : QString();
+    }
     product.units_code = m_unit.id;
     product.barcode = m_barcode;
     product.code_uktzed = m_uktzed;
     product.tax_group = m_taxGroup.id;
     return product;
+}
+
+Product ProductActivityState::saved(const std::optional<Product> &answered) const {
+    return answered && answered->code == m_product->code ? *answered : edited();
 }
 
 void ProductActivityState::save() {
@@ -215,16 +228,17 @@ QCoro::Task<> ProductActivityState::productapi() {
     }
     const QString path =
         m_product ? QStringLiteral("catalog/product_update") : QStringLiteral("catalog/product_add");
-    const Outcome<void> saved = co_await update(app.api, path, jsonQuery(saveQuery()));
+    const Outcome<std::optional<Product>> answer =
+        co_await update(app.api, app.settings.imageHost, path, jsonQuery(saveQuery()));
     if (!self)
         co_return;
     setLoading(false);
-    if (!saved) {
-        oneButtonDialog(app.dialogs, this, QStringLiteral("Помилка."), refusalText(saved.reason));
+    if (!answer) {
+        oneButtonDialog(app.dialogs, this, QStringLiteral("Помилка."), refusalText(answer.reason));
         co_return;
     }
     if (m_product)
-        app.config.catalogue.putProduct(edited());
+        app.config.catalogue.putProduct(saved(*answer));
     else
         regetproductsapi(app);
     close(QVariant::fromValue(QString()));

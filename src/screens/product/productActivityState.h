@@ -16,8 +16,9 @@ namespace tovira {
 // The product form: adds a product ("catalog/product_add"), changes one ("catalog/product_update",
 // keeping its code) or deletes one ("catalog/product_delete", after a question). The category, unit and
 // tax group are chosen from the user's lists in dialogs. The shared goods are kept in step: an edit
-// or a delete changes the cache at once (the dashboard's search and the cart follow it), an add reloads
-// the goods behind the closed form. The form closes with "" after a save or a delete.
+// or a delete changes the cache at once (the dashboard's search and the cart's lines, prices and units
+// follow it), an add reloads the goods behind the closed form. The form closes with "" after a save or
+// a delete.
 class ProductActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -58,7 +59,10 @@ public:
     QString description() const { return m_description; }
     QString uktzed() const { return m_uktzed; }
     void setName(const QString &text) { setText(m_name, text); }
-    void setPrice(const QString &text) { setText(m_price, text); }
+    // Each edit of the price goes through the money filter (utils/decimalTextInputFormatter.h): an
+    // edit it refuses leaves the price as it was; a comma becomes a point.
+    void setPrice(const QString &text);
+    static constexpr int priceDecimals = 2;
     void setBarcode(const QString &text) { setText(m_barcode, text); }
     void setDescription(const QString &text) { setText(m_description, text); }
     void setUktzed(const QString &text) { setText(m_uktzed, text); }
@@ -93,9 +97,12 @@ private:
     QCoro::Task<> productapi();
     QCoro::Task<> deleteProduct();
     QCoro::Task<bool> online();
-    // The cached product after an edit: the form's values in the fields it owns.
+    // The cached product after an edit: the form's values in the fields it owns, the unit's name
+    // with its code.
     Product edited() const;
-    void tellIfInCart(const QString &code);
+    // The cached product after an edit the back office accepted: the product it answered with (its
+    // own price text, unit name, unit id and weighing), or else edited().
+    Product saved(const std::optional<Product> &answered) const;
 
     std::optional<Product> m_product;
     bool m_loading = false;

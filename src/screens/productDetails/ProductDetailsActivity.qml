@@ -35,16 +35,24 @@ ScreenPage {
     }
 
     RefreshableList {
+        id: movementList
+
+        // At its end, and not pulled past it.
+        function askAtEnd() {
+            if (atYEnd && contentY >= 0 && verticalOvershoot <= 0)
+                page.state.reachedEnd();
+        }
+
         objectName: "movementList"
         anchors.fill: parent
         visible: !page.state.isEmpty
         refreshing: page.state.refreshing
         model: page.state.rows
         onPulled: page.state.refresh()
-        onAtYEndChanged: {
-            if (atYEnd && contentY >= 0 && verticalOvershoot <= 0)
-                page.state.reachedEnd();
-        }
+        onAtYEndChanged: askAtEnd()
+        // A page that leaves the list shorter than the view leaves its end in sight: the next one is
+        // asked for without a scroll, once the rows are laid out.
+        onCountChanged: Qt.callLater(movementList.askAtEnd)
         // One delegate for every kind of row; an item of an unknown kind is an empty row.
         delegate: Item {
             id: item

@@ -104,28 +104,33 @@ void ProductDetailsActivityState::setFlags(bool loading, bool fetching, bool ref
 void ProductDetailsActivityState::start() {
     if (std::exchange(m_started, true))
         return;
-    getproductstocksapi();
+    getproductstocksapi(m_offset, Arrival::Append);
 }
 
 void ProductDetailsActivityState::reachedEnd() {
     if (m_fetching || m_ended || m_items.isEmpty())
         return;
-    m_offset = nextPage(m_offset);
-    getproductstocksapi();
+    getproductstocksapi(nextPage(m_offset), Arrival::Append);
 }
 
 void ProductDetailsActivityState::refresh() {
     if (m_fetching)
         return;
-    m_items.clear();
-    m_ended = false;
-    m_offset = QStringLiteral("0");
     m_refreshing = true;
     emit changed();
-    getproductstocksapi();
+    getproductstocksapi(QStringLiteral("0"), Arrival::Replace);
 }
 
-QCoro::Task<> ProductDetailsActivityState::getproductstocksapi() {
+void ProductDetailsActivityState::arrived(const QString &page, Arrival arrival,
+                                          const QList<ProductStock> &stocks) {
+    if (arrival == Arrival::Replace)
+        m_items.clear();
+    m_offset = page;
+    m_ended = stocks.isEmpty();
+    appendByDay(m_items, stocks);
+}
+
+QCoro::Task<> ProductDetailsActivityState::getproductstocksapi(QString page, Arrival arrival) {
     const QPointer<ProductDetailsActivityState> self(this);
     AppContext &app = context();
     m_fetching = true; // a scroll to the end while the network is asked starts nothing
@@ -138,7 +143,7 @@ QCoro::Task<> ProductDetailsActivityState::getproductstocksapi() {
         co_return;
     }
     setFlags(true, true, m_refreshing);
-    m_query.insert(QStringLiteral("offset"), m_offset);
+    m_query.insert(QStringLiteral("offset"), page);
     const Outcome<ProductStocks> answer =
         co_await getProductStocks(app.api.network(), app.settings, m_query, app.config.session.orgId());
     if (!self)
@@ -148,8 +153,7 @@ QCoro::Task<> ProductDetailsActivityState::getproductstocksapi() {
         showTransferError(app.dialogs, this, answer.reason);
         co_return;
     }
-    m_ended = answer->data.isEmpty();
-    appendByDay(m_items, answer->data);
+    arrived(page, arrival, answer->data);
     setFlags(false, false, false);
 }
 

@@ -19,9 +19,11 @@ namespace tovira {
 //
 // Paging: the stock service counts "offset" in pages starting at 1 ("0" is the first page as well)
 // and "limit" in pages per answer. Each request asks for one page ("limit" "1"). Opening asks for
-// page 1; reaching the end of the list asks for the page after the last one loaded and adds it below;
-// an empty page means there are no older movements and the end of the list asks no more. Pulling down
-// empties the list and starts again from "0".
+// page 1; reaching the end of the list (a list too short to fill the view is at its end: the view says
+// so each time it grows) asks for the page after the last one that arrived and adds it below, so a
+// page that failed is asked for again; an empty page means there are no older movements and the end of
+// the list asks no more. Pulling down asks for "0" and, once it arrives, shows it in place of the list;
+// a pull-down that fails leaves the list as it was.
 class ProductDetailsActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -66,7 +68,10 @@ public:
     Q_INVOKABLE void edit();
 
 private:
-    QCoro::Task<> getproductstocksapi();
+    // How a page that arrived joins the list.
+    enum class Arrival { Append, Replace };
+    QCoro::Task<> getproductstocksapi(QString page, Arrival arrival);
+    void arrived(const QString &page, Arrival arrival, const QList<ProductStock> &stocks);
     // The args are built by the caller: GCC 12 miscompiles braced initialisers inside a coroutine.
     QCoro::Task<> editPage(ProductFormArgs form);
     void setFlags(bool loading, bool fetching, bool refreshing);
@@ -79,7 +84,7 @@ private:
     bool m_ended = false; // an empty page came: there is nothing older
     QList<ListItem> m_items;
     OrderedMap<QString, QString> m_query;
-    QString m_offset = QStringLiteral("1");
+    QString m_offset = QStringLiteral("1"); // the last page that arrived (the first, before any)
 };
 
 } // namespace tovira

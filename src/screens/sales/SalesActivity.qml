@@ -93,7 +93,7 @@ ScreenPage {
         objectName: "emptyState"
         anchors.centerIn: parent
         visible: page.state.empty && !page.state.loading
-        onClicked: page.state.back()
+        onClicked: page.state.tapEmptyState()
 
         contentItem: Column {
             spacing: 8
@@ -105,7 +105,8 @@ ScreenPage {
                 size: 96
             }
             Label {
-                text: "За сьогодні операцї відсутні"
+                objectName: "emptyStateText"
+                text: page.state.emptyStateText
                 font.pixelSize: Theme.entrySize
             }
         }

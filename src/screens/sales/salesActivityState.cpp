@@ -39,10 +39,18 @@ void SalesActivityState::start() {
 void SalesActivityState::refresh() {
     if (m_loading)
         return;
-    m_items.clear();
-    m_lastHeading.clear();
-    emit changed();
     getsalesapi();
+}
+
+QString SalesActivityState::emptyStateText() const {
+    return m_loaded ? emptyText : loadFailedText;
+}
+
+void SalesActivityState::tapEmptyState() {
+    if (m_loaded)
+        back();
+    else
+        refresh();
 }
 
 QCoro::Task<> SalesActivityState::getsalesapi() {
@@ -66,11 +74,14 @@ QCoro::Task<> SalesActivityState::getsalesapi() {
         showTransferError(app.dialogs, this, app.api.err(), loadFailedText);
         co_return;
     }
-    append(sales->data);
+    show(sales->data);
 }
 
-void SalesActivityState::append(const QList<Sale> &sales) {
+void SalesActivityState::show(const QList<Sale> &sales) {
+    m_items.clear();
+    m_lastHeading.clear();
     appendUnderHeadings(m_items, m_lastHeading, sales);
+    m_loaded = true;
     emit changed();
 }
 

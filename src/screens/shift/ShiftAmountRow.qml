@@ -35,6 +35,9 @@ RowLayout {
         text: row.amount
         placeholderText: row.hint
         inputMethodHints: Qt.ImhFormattedNumbersOnly
+        validator: DecimalTextInputFormatter {
+            decimals: 2
+        }
         onTextEdited: {
             row.amountEdited(text);
             // The state may keep less than was typed.

@@ -6,11 +6,11 @@
 #include "config/config.h"
 #include "platform/dialogs.h"
 #include "sales/salesOperations.h"
+#include "utils/decimalTextInputFormatter.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 #include <QVariantMap>
 
 namespace tovira {
@@ -40,18 +40,13 @@ QVariantList ShiftActivityState::payLines(const QList<Pay> &pays) {
     return lines;
 }
 
-QString ShiftActivityState::keepAmount(const QString &typed) {
-    static const QRegularExpression amount(QStringLiteral(R"(^(\d+)?\.?\d{0,2})"));
-    return amount.match(typed).captured(0);
-}
-
 void ShiftActivityState::setDepositAmount(const QString &text) {
-    m_depositAmount = keepAmount(text);
+    m_depositAmount = applyDecimalEdit(m_depositAmount, text, amountDecimals);
     emit changed();
 }
 
 void ShiftActivityState::setWithdrawalAmount(const QString &text) {
-    m_withdrawalAmount = keepAmount(text);
+    m_withdrawalAmount = applyDecimalEdit(m_withdrawalAmount, text, amountDecimals);
     emit changed();
 }
 

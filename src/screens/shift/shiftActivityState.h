@@ -52,13 +52,12 @@ public:
     QVariantList returnLines() const { return payLines(m_shift.returns); }
     QString depositAmount() const { return m_depositAmount; }
     QString withdrawalAmount() const { return m_withdrawalAmount; }
-    // Both keep only what the amount filter lets through.
+    // Each edit of an amount field goes through the money filter (utils/decimalTextInputFormatter.h):
+    // an edit it refuses leaves the amount as it was; a comma becomes a point.
     void setDepositAmount(const QString &text);
     void setWithdrawalAmount(const QString &text);
-
-    // What an amount field keeps of a typed text: its leading digits, at most one point and at most
-    // two digits after it ("12.345" -> "12.34", "abc" -> "").
-    Q_INVOKABLE static QString keepAmount(const QString &typed);
+    // Cents: the amount fields' decimals.
+    static constexpr int amountDecimals = 2;
     // A figure of the shift as shown: "0" for one the back office did not send.
     static QString shown(const QString &value);
 

@@ -152,11 +152,21 @@ QCoro::Task<Outcome<Customers>> getCustomers(ToviraAPI &api) {
                                  &Customers::fromJson);
 }
 
-QCoro::Task<Outcome<void>> update(ToviraAPI &api, QString path, boost::json::object params) {
+namespace {
+std::optional<Product> answeredProduct(const ApiResult &answer, const QUrl &imageHost) {
+    const boost::json::value *data = answer.envelope ? answer.envelope->if_contains("data") : nullptr;
+    return data && data->is_object() ? Product::fromJson(data->get_object(), imageHost) : std::nullopt;
+}
+} // namespace
+
+QCoro::Task<Outcome<std::optional<Product>>> update(ToviraAPI &api, QUrl imageHost, QString path,
+                                                    boost::json::object params) {
     const ApiResult answer = co_await api.api(std::move(path), std::move(params));
     if (answer.transportFailure)
         qCWarning(lcCatalogue).noquote() << "update() error:" << *answer.transportFailure;
-    co_return Outcome<void>{answer.accepted(), answer.refusal};
+    if (!answer.accepted())
+        co_return Outcome<std::optional<Product>>::failed(answer.refusal);
+    co_return Outcome<std::optional<Product>>{answeredProduct(answer, imageHost)};
 }
 
 } // namespace tovira

@@ -54,8 +54,11 @@ QCoro::Task<Outcome<Categories>> getcategories(ToviraAPI &api);
 // The customers of "clients/clients".
 QCoro::Task<Outcome<Customers>> getCustomers(ToviraAPI &api);
 
-// A write ("catalog/product_add", "catalog/product_update"): done when the back office accepted it.
+// A write ("catalog/product_add", "catalog/product_update"): done when the back office accepted it,
+// with the product it answered when the answer carries a readable one (its own price text, unit name,
+// unit id and weighing); `imageHost` completes that product's picture address as the catalogue's are.
 // The parameters are sent as given; the form fills them (a missing price as "0").
-QCoro::Task<Outcome<void>> update(ToviraAPI &api, QString path, boost::json::object params);
+QCoro::Task<Outcome<std::optional<Product>>> update(ToviraAPI &api, QUrl imageHost, QString path,
+                                                    boost::json::object params);
 
 } // namespace tovira
