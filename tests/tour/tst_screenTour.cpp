@@ -87,6 +87,50 @@ bool hasSeveralColours(const QImage &image) {
     return false;
 }
 
+// The message boxes open over the window, each as its title and message: the shell's dialogs own them.
+QStringList openDialogs(const QObject &dialogs) {
+    QStringList open;
+    for (const QObject *dialog : dialogs.findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+        if (dialog->inherits("QQuickDialog") && dialog->property("visible").toBool())
+            open.append(dialog->property("title").toString() + QLatin1String(" / ") +
+                        dialog->property("message").toString());
+    return open;
+}
+
+bool anyHolds(const QStringList &texts, const QString &wanted) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&wanted](const QString &text) { return text.contains(wanted); });
+}
+
+QString quoted(const QString &text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// How a picture falls short of what its entry must show; nothing when it shows just that.
+QStringList faultsOf(const TourSees &sees, const QStringList &texts, const QStringList &dialogs) {
+    QStringList faults;
+    if (sees.shows.isEmpty())
+        faults.append(QStringLiteral("the entry names no text the screen must show"));
+    for (const QString &wanted : sees.shows)
+        if (!anyHolds(texts, wanted))
+            faults.append(QLatin1String("missing ") + quoted(wanted));
+    for (const QString &unwanted : sees.hides)
+        if (anyHolds(texts, unwanted))
+            faults.append(QLatin1String("shows ") + quoted(unwanted));
+    if (sees.dialog.isEmpty()) {
+        for (const QString &dialog : dialogs)
+            faults.append(QLatin1String("a dialog where none belongs: ") + quoted(dialog));
+    } else if (dialogs.size() != 1) {
+        faults.append(QStringLiteral("one dialog expected, %1 open").arg(dialogs.size()));
+    } else {
+        for (const QString &wanted : sees.dialog)
+            if (!dialogs.first().contains(wanted))
+                faults.append(QLatin1String("the dialog lacks ") + quoted(wanted) +
+                              QLatin1String("; it says ") + quoted(dialogs.first()));
+    }
+    return faults;
+}
+
 void writeText(const QString &path, const QStringList &lines) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
@@ -96,8 +140,8 @@ void writeText(const QString &path, const QStringList &lines) {
 } // namespace
 
 // Renders every entry of the tour on the real main window and writes NAME.png and NAME.txt into
-// the build folder's screens/ for people to look at. Fails when a screen warns from QML or shows
-// nothing.
+// the build folder's screens/ for people to look at. Fails when a screen warns from QML, shows
+// nothing, or does not show what its entry says it must (a dialog where none belongs included).
 class TestScreenTour : public QObject {
     Q_OBJECT
 private slots:
@@ -173,6 +217,9 @@ void TestScreenTour::render() {
     QVERIFY2(hasSeveralColours(image), "the picture is blank");
     QVERIFY2(!texts.isEmpty(), "the screen shows no text");
     QVERIFY2(m_warnings->messages().isEmpty(), qPrintable(m_warnings->messages().join('\n')));
+    const QStringList faults = faultsOf(tour.sees, texts, openDialogs(shell.dialogs()));
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(tour.name + QLatin1String(": ") + faults.join(QLatin1String("; "))));
 }
 
 void TestScreenTour::writeTexts_data() {
@@ -189,6 +236,9 @@ void TestScreenTour::writeTexts() {
     QFile file(m_output.filePath(tour.name + ".txt"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(made.toUtf8());
+    QVERIFY2(!tour.holds.isEmpty(), qPrintable(tour.name + QLatin1String(": names no text it must hold")));
+    for (const QString &wanted : tour.holds)
+        QVERIFY2(made.contains(wanted), qPrintable(tour.name + QLatin1String(": missing ") + quoted(wanted)));
 }
 
 TOVIRA_TEST_MAIN(TestScreenTour)
