@@ -1,5 +1,6 @@
 #include "common/qmlWarnings.h"
 #include "common/shell.h"
+#include "sales/saleJournal.h"
 #include "screens.h"
 #include "support/testMain.h"
 #include "tour/tourEntry.h"
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -187,6 +189,11 @@ void TestScreenTour::render() {
 
     QQmlEngine engine;
     AppFixture app(tour.settings ? tour.settings() : fixtures::offlineSettings());
+    // The till's sale journal, as main.cpp gives it, in a folder of the entry's own: without one the
+    // payment flows refuse a sale before they ask the terminal or the back office.
+    QTemporaryDir journalFolder;
+    QVERIFY(journalFolder.isValid());
+    SaleJournal journal(journalFolder.path());
     Shell shell(engine);
     QString errors;
     QVERIFY2(shell.load(errors), qPrintable(errors));
@@ -194,6 +201,7 @@ void TestScreenTour::render() {
     window->resize(tour.size);
     const ScreenRegistry screens = productionScreens();
     AppContext context = app.withSeams(app.navigator, shell.dialogs());
+    context.saleJournal = &journal;
     shell.attach(screens, context);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
