@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
@@ -47,17 +48,29 @@ private:
     Shell &m_shell;
 };
 
+// What an entry's picture must show, read from its texts (NAME.txt): each of `shows` inside one
+// shown text, none of `hides` anywhere. `dialog`: the texts the message box that belongs over the
+// screen holds (its title and message); empty: no message box may be open, as an error where none
+// belongs would otherwise pass for a picture of the screen.
+struct TourSees {
+    QStringList shows;
+    QStringList dialog = {};
+    QStringList hides = {};
+};
+
 // One picture: NAME.png and NAME.txt in the tour's folder.
 struct TourEntry {
-    TourEntry(QString name, std::function<void(TourStage &)> stage, QSize size = {400, 780},
+    TourEntry(QString name, std::function<void(TourStage &)> stage, TourSees sees, QSize size = {400, 780},
               std::function<Settings()> settings = {})
         : name(std::move(name))
         , stage(std::move(stage))
+        , sees(std::move(sees))
         , size(size)
         , settings(std::move(settings)) {}
 
     QString name;
     std::function<void(TourStage &)> stage;
+    TourSees sees;
     QSize size;
     // The settings the entry's program runs with, made before it starts (a back office of its own,
     // say); none: every host closed.
@@ -65,17 +78,20 @@ struct TourEntry {
 };
 
 // A screen's entries, registered once at start-up; one file a screen under entries/:
-//     static const TourEntries entries{{"start", [](TourStage &s) { s.show(ScreenId::Start); }}};
+//     static const TourEntries entries{
+//         {"start", [](TourStage &s) { s.show(ScreenId::Start); }, {.shows = {"Увійти"}}}};
 struct TourEntries {
     TourEntries(std::initializer_list<TourEntry> entries);
 };
 
 const QList<TourEntry> &tourEntries();
 
-// A text that is no screen (a printed receipt, say), written as NAME.txt beside the pictures.
+// A text that is no screen (a printed receipt, say), written as NAME.txt beside the pictures; it
+// must hold each of `holds`.
 struct TourText {
     QString name;
     std::function<QString()> make;
+    QStringList holds;
 };
 
 // Registered like TourEntries, from a file under entries/.

@@ -1,5 +1,6 @@
 #include "common/qmlWarnings.h"
 #include "common/shell.h"
+#include "sales/saleJournal.h"
 #include "screens.h"
 #include "support/testMain.h"
 #include "tour/tourEntry.h"
@@ -10,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -87,6 +89,50 @@ bool hasSeveralColours(const QImage &image) {
     return false;
 }
 
+// The message boxes open over the window, each as its title and message: the shell's dialogs own them.
+QStringList openDialogs(const QObject &dialogs) {
+    QStringList open;
+    for (const QObject *dialog : dialogs.findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+        if (dialog->inherits("QQuickDialog") && dialog->property("visible").toBool())
+            open.append(dialog->property("title").toString() + QLatin1String(" / ") +
+                        dialog->property("message").toString());
+    return open;
+}
+
+bool anyHolds(const QStringList &texts, const QString &wanted) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&wanted](const QString &text) { return text.contains(wanted); });
+}
+
+QString quoted(const QString &text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// How a picture falls short of what its entry must show; nothing when it shows just that.
+QStringList faultsOf(const TourSees &sees, const QStringList &texts, const QStringList &dialogs) {
+    QStringList faults;
+    if (sees.shows.isEmpty())
+        faults.append(QStringLiteral("the entry names no text the screen must show"));
+    for (const QString &wanted : sees.shows)
+        if (!anyHolds(texts, wanted))
+            faults.append(QLatin1String("missing ") + quoted(wanted));
+    for (const QString &unwanted : sees.hides)
+        if (anyHolds(texts, unwanted))
+            faults.append(QLatin1String("shows ") + quoted(unwanted));
+    if (sees.dialog.isEmpty()) {
+        for (const QString &dialog : dialogs)
+            faults.append(QLatin1String("a dialog where none belongs: ") + quoted(dialog));
+    } else if (dialogs.size() != 1) {
+        faults.append(QStringLiteral("one dialog expected, %1 open").arg(dialogs.size()));
+    } else {
+        for (const QString &wanted : sees.dialog)
+            if (!dialogs.first().contains(wanted))
+                faults.append(QLatin1String("the dialog lacks ") + quoted(wanted) +
+                              QLatin1String("; it says ") + quoted(dialogs.first()));
+    }
+    return faults;
+}
+
 void writeText(const QString &path, const QStringList &lines) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
@@ -96,8 +142,8 @@ void writeText(const QString &path, const QStringList &lines) {
 } // namespace
 
 // Renders every entry of the tour on the real main window and writes NAME.png and NAME.txt into
-// the build folder's screens/ for people to look at. Fails when a screen warns from QML or shows
-// nothing.
+// the build folder's screens/ for people to look at. Fails when a screen warns from QML, shows
+// nothing, or does not show what its entry says it must (a dialog where none belongs included).
 class TestScreenTour : public QObject {
     Q_OBJECT
 private slots:
@@ -143,6 +189,11 @@ void TestScreenTour::render() {
 
     QQmlEngine engine;
     AppFixture app(tour.settings ? tour.settings() : fixtures::offlineSettings());
+    // The till's sale journal, as main.cpp gives it, in a folder of the entry's own: without one the
+    // payment flows refuse a sale before they ask the terminal or the back office.
+    QTemporaryDir journalFolder;
+    QVERIFY(journalFolder.isValid());
+    SaleJournal journal(journalFolder.path());
     Shell shell(engine);
     QString errors;
     QVERIFY2(shell.load(errors), qPrintable(errors));
@@ -150,6 +201,7 @@ void TestScreenTour::render() {
     window->resize(tour.size);
     const ScreenRegistry screens = productionScreens();
     AppContext context = app.withSeams(app.navigator, shell.dialogs());
+    context.saleJournal = &journal;
     shell.attach(screens, context);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -173,6 +225,9 @@ void TestScreenTour::render() {
     QVERIFY2(hasSeveralColours(image), "the picture is blank");
     QVERIFY2(!texts.isEmpty(), "the screen shows no text");
     QVERIFY2(m_warnings->messages().isEmpty(), qPrintable(m_warnings->messages().join('\n')));
+    const QStringList faults = faultsOf(tour.sees, texts, openDialogs(shell.dialogs()));
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(tour.name + QLatin1String(": ") + faults.join(QLatin1String("; "))));
 }
 
 void TestScreenTour::writeTexts_data() {
@@ -189,6 +244,9 @@ void TestScreenTour::writeTexts() {
     QFile file(m_output.filePath(tour.name + ".txt"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(made.toUtf8());
+    QVERIFY2(!tour.holds.isEmpty(), qPrintable(tour.name + QLatin1String(": names no text it must hold")));
+    for (const QString &wanted : tour.holds)
+        QVERIFY2(made.contains(wanted), qPrintable(tour.name + QLatin1String(": missing ") + quoted(wanted)));
 }
 
 TOVIRA_TEST_MAIN(TestScreenTour)

@@ -112,8 +112,13 @@ void showCardComplete(TourStage &stage) {
 } // namespace
 
 static const TourEntries entries{
-    {"payment-card-declined", payDeclined},
-    {"complete-card", showCardComplete},
+    // The terminal's own refusal, in the till's words (its result code 1001).
+    {"payment-card-declined",
+     payDeclined,
+     {.shows = {"Картка (POS-термінал)", "250.00"}, .dialog = {"Термінал", "Транзакція скасована"}}},
+    {"complete-card",
+     showCardComplete,
+     {.shows = {"Сплачено 250.00", "VISA", "ПриватБанк", "634923266831", "414949******2318", "815329"}}},
 };
 
 } // namespace tovira

@@ -82,8 +82,9 @@ static const TourEntries entries{
          stage.app.navigator.answers.append(ScreenResult(
              QVariant::fromValue(DiscountAnswer{.entry = {true, QStringLiteral("10")}, .removed = false})));
          cart->addDiscount();
-     }},
-    {"cart-empty", [](TourStage &stage) { showCart(stage); }},
+     },
+     {.shows = {"Хліб «Український» 750 г", "Сир «Гауда» ваговий", "86.97", "8.70", "78.27"}}},
+    {"cart-empty", [](TourStage &stage) { showCart(stage); }, {.shows = {"Додайте товари в чек"}}},
     // A line swiped away and removed with its action, then the two actions uncovered on the others.
     {"cart-line-actions",
      [](TourStage &stage) {
@@ -98,7 +99,8 @@ static const TourEntries entries{
          QTRY_VERIFY(!stage.app.config.sale.cart().contains("1014"));
          QVERIFY(swipeLine(stage, "1025", 0.2, 0.8));
          QVERIFY(swipeLine(stage, "1049", 0.8, 0.2));
-     }},
+     },
+     {.shows = {"Хліб «Український» 750 г", "Кока-Кола 1 л"}, .hides = {"Молоко «Галичина» 2,5% 900 мл"}}},
     // A refund of a fiscal check, with excise labels on a line and the customer attached.
     {"cart-refund",
      [](TourStage &stage) {
@@ -114,11 +116,13 @@ static const TourEntries entries{
          const Customer customer{"c-9", "Іван Петренко", "0671234567", "ivan@shop.ua", "0", "5", ""};
          stage.app.navigator.answers.append(ScreenResult(QVariant::fromValue(customer)));
          cart->addCustomer();
-     }},
+     },
+     {.shows = {"Горілка «Хортиця» Класична 0,5 л", "Кока-Кола 1 л", "Іван Петренко", "3000123456"}}},
     {"discount-check-percent",
      [](TourStage &stage) {
          stage.show(ScreenId::AddDiscount, QVariant::fromValue(DiscountArgs{{true, ""}, QString()}));
-     }},
+     },
+     {.shows = {"Знижка на чек", "%", "Застосувати"}}},
     // Opened on percent, 50 typed, then toggled to an amount.
     {"discount-check-amount",
      [](TourStage &stage) {
@@ -126,11 +130,13 @@ static const TourEntries entries{
              stage.show(ScreenId::AddDiscount, QVariant::fromValue(DiscountArgs{{true, "50"}, QString()})));
          if (screen)
              screen->togglePercent();
-     }},
+     },
+     {.shows = {"Знижка на чек", "грн", "50"}}},
     {"discount-line",
      [](TourStage &stage) {
          stage.show(ScreenId::AddProductDiscount, QVariant::fromValue(DiscountArgs{{true, "15"}, "1025"}));
-     }},
+     },
+     {.shows = {"Знижка на позицію", "15"}}},
 };
 
 } // namespace tovira

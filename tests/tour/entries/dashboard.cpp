@@ -79,7 +79,9 @@ DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPrefe
 } // namespace
 
 static const TourEntries entries{
-    {"dashboard-grid", [](TourStage &stage) { showDashboard(stage); }},
+    {"dashboard-grid",
+     [](TourStage &stage) { showDashboard(stage); },
+     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}}},
     {"dashboard-list",
      [](TourStage &stage) {
          Config &config = stage.app.config;
@@ -91,13 +93,18 @@ static const TourEntries entries{
          config.sale.putLine(milk, QStringLiteral("2"));
          config.sale.putLine(apples, QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
-     }},
+     },
+     {.shows = {"Молоко «Галичина» 2,5% 900 мл", "Яблука Гала"}}},
     {"dashboard-search",
      [](TourStage &stage) {
          if (DashBoardActivityState *state = showDashboard(stage, QStringLiteral("0")))
              state->setSearchText(QStringLiteral("мол"));
-     }},
-    {"dashboard-wide", [](TourStage &stage) { showDashboard(stage); }, QSize(801, 780)},
+     },
+     {.shows = {"мол", "Молоко «Галичина» 2,5% 900 мл"}, .hides = {"Яблука Гала"}}},
+    {"dashboard-wide",
+     [](TourStage &stage) { showDashboard(stage); },
+     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}},
+     QSize(801, 780)},
     {"excise-dialog",
      [](TourStage &stage) {
          DashBoardActivityState *state = showDashboard(stage);
@@ -107,7 +114,8 @@ static const TourEntries entries{
          state->tapProduct(0);
          QVERIFY2(state->exciseEntry(), "the last page's first product asks no excise label");
          state->exciseEntry()->setText(QStringLiteral("ФІЕ123456"));
-     }},
+     },
+     {.shows = {"Акцизна марка", "ФІЕ123456", "OK"}}},
 };
 
 } // namespace tovira

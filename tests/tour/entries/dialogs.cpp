@@ -7,12 +7,14 @@ static const TourEntries entries{
      [](TourStage &stage) {
          QObject *screen = stage.show(ScreenId::Start);
          stage.dialogs().oneButton(screen, "Помилка авторизації.", "Не вірний логін чи пароль");
-     }},
+     },
+     {.shows = {"ok"}, .dialog = {"Помилка авторизації.", "Не вірний логін чи пароль"}}},
     {"dialog-two-button",
      [](TourStage &stage) {
          QObject *screen = stage.show(ScreenId::Start);
          stage.dialogs().twoButton(screen, "Відмінити чек", "Видалити всі позиції з чека?");
-     }},
+     },
+     {.shows = {"Ні", "Так"}, .dialog = {"Відмінити чек", "Видалити всі позиції з чека?"}}},
 };
 
 } // namespace tovira

@@ -46,6 +46,11 @@ void openDrawer(TourStage &stage) {
 
 } // namespace
 
-static const TourEntries entries{{"drawer", openDrawer}};
+static const TourEntries entries{
+    {"drawer",
+     openDrawer,
+     {.shows = {"Олена Коваль", "Каса №1 «Садова»", "м. Львів, вул. Садова, 3", "Зміна", "Каталог", "Клієнти",
+                "Чеки", "Кабінет", "Вийти"}}},
+};
 
 } // namespace tovira

@@ -184,6 +184,7 @@ static const TourEntries entries{
          if (joinShop(stage))
              waitLoaded<ShiftActivityState>(stage.show(ScreenId::Shift));
      },
+     {.shows = {"Відкрити зміну"}, .hides = {"Закрити зміну"}},
      {400, 780},
      shopSettings},
     {"shift-open",
@@ -194,6 +195,7 @@ static const TourEntries entries{
          if (auto *shift = waitLoaded<ShiftActivityState>(stage.show(ScreenId::Shift)))
              shift->setDepositAmount(QStringLiteral("12.345"));
      },
+     {.shows = {"Закрити зміну", "200.00"}},
      {400, 780},
      shopSettings},
     {"sales-list",
@@ -203,6 +205,7 @@ static const TourEntries entries{
          if (sold && refundCoffee(*shop, *sold) && backdateFirstDocument(shop->databasePath))
              waitLoaded<SalesActivityState>(stage.show(ScreenId::Sales));
      },
+     {.shows = {"Чеки", "Покупець попросив пакет"}, .hides = {"За сьогодні операцї відсутні"}},
      {400, 780},
      shopSettings},
     {"sales-empty",
@@ -210,6 +213,7 @@ static const TourEntries entries{
          if (joinShop(stage))
              waitLoaded<SalesActivityState>(stage.show(ScreenId::Sales));
      },
+     {.shows = {"За сьогодні операцї відсутні"}},
      {400, 780},
      shopSettings},
     {"sale-view",
@@ -217,6 +221,7 @@ static const TourEntries entries{
          if (const std::optional<Sale> sale = tradedSale(stage))
              waitLoaded<SaleActivityState>(stage.show(ScreenId::Sale, QVariant::fromValue(SaleArgs{*sale})));
      },
+     {.shows = {"Рис довгозерновий 1 кг", "Кава мелена «Ambassador» 225 г", "Повернення", "RRN-4417"}},
      {400, 780},
      shopSettings},
     {"sale-view-nonfiscal",
@@ -229,6 +234,7 @@ static const TourEntries entries{
          sale->comment.clear();
          waitLoaded<SaleActivityState>(stage.show(ScreenId::Sale, QVariant::fromValue(SaleArgs{*sale})));
      },
+     {.shows = {"Рис довгозерновий 1 кг", "Кава мелена «Ambassador» 225 г"}},
      {400, 780},
      shopSettings},
     {"cart-refund-from-check",
@@ -244,6 +250,7 @@ static const TourEntries entries{
          else
              stage.show(ScreenId::Cart);
      },
+     {.shows = {"Рис довгозерновий 1 кг", "Кава мелена «Ambassador» 225 г"}},
      {400, 780},
      shopSettings},
 };

@@ -24,12 +24,14 @@ static const TourEntries entries{
              return;
          for (const int digit : {3, 5, 0})
              keypad->pressDigit(digit);
-     }},
+     },
+     {.shows = {"Яблука Голден", "Кількість, кг", "0.350"}}},
     // A cart line's quantity, untouched: the current 2 can be confirmed as it is.
     {"keypad-whole",
      [](TourStage &stage) {
          showKeypad(stage, {.title = "Вода мінеральна Моршинська 0,5 л", .hint = "Кількість", .value = "2"});
-     }},
+     },
+     {.shows = {"Вода мінеральна Моршинська 0,5 л", "Кількість", "2"}}},
 };
 
 } // namespace tovira

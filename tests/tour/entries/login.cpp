@@ -27,15 +27,17 @@ void setOnView(QObject *view, const char *objectName, const char *property, cons
 // The tour's back office is a closed port, so a sign-in ends at once. The busy pictures switch the
 // view's own progress circles and overlay on, as the sign-in's flags do while the back office thinks.
 static const TourEntries entries{
-    {"login", [](TourStage &stage) { stage.show(ScreenId::Login); }},
+    {"login", [](TourStage &stage) { stage.show(ScreenId::Login); }, {.shows = {"Увійти", "Тестувати"}}},
     {"login-busy",
      [](TourStage &stage) {
          QObject *view = showTyped(stage);
          setOnView(view, "loginFace", "busy", true);
          setOnView(view, "testFace", "busy", true);
-     }},
+     },
+     {.shows = {"kasa@magazyn.ua"}, .hides = {"secret"}}},
     {"login-overlay",
-     [](TourStage &stage) { setOnView(showTyped(stage), "signedInOverlay", "running", true); }},
+     [](TourStage &stage) { setOnView(showTyped(stage), "signedInOverlay", "running", true); },
+     {.shows = {"kasa@magazyn.ua"}, .hides = {"secret"}}},
 };
 
 } // namespace tovira

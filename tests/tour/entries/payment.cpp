@@ -62,13 +62,16 @@ void showComplete(TourStage &stage, const QString &change, bool withQr) {
 } // namespace
 
 static const TourEntries entries{
-    {"payment-empty", [](TourStage &stage) { showPayment(stage, QStringLiteral("320.00")); }},
+    {"payment-empty",
+     [](TourStage &stage) { showPayment(stage, QStringLiteral("320.00")); },
+     {.shows = {"Оплата", "Оберіть тип оплати", "Налаштування", "Готівка", "NFC Моно"}}},
     {"payment-cash-change",
      [](TourStage &stage) {
          PaymentActivityState *payment = showPayment(stage, QStringLiteral("320.00"));
          payment->selectPayType(QStringLiteral("1"));
          typeAmount(stage, payment, QStringLiteral("1"), QStringLiteral("500.00"));
-     }},
+     },
+     {.shows = {"Готівка", "500.00", "Решта 180.00", "Сплатити 320.00"}}},
     {"payment-split",
      [](TourStage &stage) {
          PaymentActivityState *payment = showPayment(stage, QStringLiteral("320.30"));
@@ -77,16 +80,22 @@ static const TourEntries entries{
          payment->selectPayType(QStringLiteral("2"));
          typeAmount(stage, payment, QStringLiteral("2"), QStringLiteral("120.00"));
          payment->selectPayType(QStringLiteral("5"));
-     }},
+     },
+     {.shows = {"100.10", "120.00", "100.20", "Сплатити 320.30"}}},
     {"payment-refund",
      [](TourStage &stage) {
          stage.app.config.sale.startRefund(
              RefundOf{.guid = QStringLiteral("g-41"), .fiscal = QStringLiteral("4000123"), .rrn = QString()});
          PaymentActivityState *payment = showPayment(stage, QStringLiteral("86.97"));
          payment->selectPayType(QStringLiteral("1"));
-     }},
-    {"complete-cash", [](TourStage &stage) { showComplete(stage, QStringLiteral("180.00"), true); }},
-    {"complete-no-qr", [](TourStage &stage) { showComplete(stage, QString(), false); }},
+     },
+     {.shows = {"Повернення", "Готівка", "86.97"}}},
+    {"complete-cash",
+     [](TourStage &stage) { showComplete(stage, QStringLiteral("180.00"), true); },
+     {.shows = {"Сплачено 320.00", "Решта 180.00", "Переглянути чек", "Друк", "Новий чек"}}},
+    {"complete-no-qr",
+     [](TourStage &stage) { showComplete(stage, QString(), false); },
+     {.shows = {"Сплачено 320.00", "Новий чек"}, .hides = {"Решта"}}},
 };
 
 } // namespace tovira

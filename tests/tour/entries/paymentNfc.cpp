@@ -29,7 +29,9 @@ static const TourEntries entries{
          // The TapXPhone app's refusal ("INTENT-900") with the bank server's own message.
          stage.dialogs().oneButton(payment, QStringLiteral("Оплата не пройшла"),
                                    QStringLiteral("Недостатньо коштів на картці"));
-     }},
+     },
+     {.shows = {"Картка (monobank NFC)", "245.60"},
+      .dialog = {"Оплата не пройшла", "Недостатньо коштів на картці"}}},
 };
 
 } // namespace tovira

@@ -67,7 +67,8 @@ static const TourEntries entries{
      [](TourStage &stage) {
          if (demoShopLoaded(stage.app))
              stage.show(ScreenId::Customers, QVariant::fromValue(CustomersArgs{.choose = false}));
-     }},
+     },
+     {.shows = {"Клієнти", "Додати клієнта"}}},
     // Chosen for the cart, searched in capitals by a part of the names.
     {"customers-choose",
      [](TourStage &stage) {
@@ -77,8 +78,9 @@ static const TourEntries entries{
              stage.show(ScreenId::Customers, QVariant::fromValue(CustomersArgs{.choose = true})));
          if (list)
              list->setSearchText(QStringLiteral("КО"));
-     }},
-    {"customer-form-new", [](TourStage &stage) { stage.show(ScreenId::Customer); }},
+     },
+     {.shows = {"КО"}}},
+    {"customer-form-new", [](TourStage &stage) { stage.show(ScreenId::Customer); }, {.shows = {"Клієнт"}}},
     {"customer-details",
      [](TourStage &stage) {
          if (!demoShopLoaded(stage.app))
@@ -87,12 +89,14 @@ static const TourEntries entries{
          failWithout(customer, "the demo shop has no customer with a card");
          if (customer)
              stage.show(ScreenId::CustomerDetails, QVariant::fromValue(CustomerDetailsArgs{*customer}));
-     }},
+     },
+     {.shows = {"Клієнт", "Контакти", "Карта", "Знижка"}}},
     {"products",
      [](TourStage &stage) {
          if (demoShopLoaded(stage.app))
              stage.show(ScreenId::Products);
-     }},
+     },
+     {.shows = {"Каталог", "Додати", "Молоко «Галичина» 2,5% 900 мл"}}},
     {"product-form-edit",
      [](TourStage &stage) {
          if (!demoShopLoaded(stage.app))
@@ -101,7 +105,8 @@ static const TourEntries entries{
          failWithout(product, "the demo shop has no untracked product");
          if (product)
              stage.show(ScreenId::Product, QVariant::fromValue(ProductFormArgs{*product}));
-     }},
+     },
+     {.shows = {"Опис"}}},
     // A tracked good's deliveries, sales and write-offs, over more than one day.
     {"product-details",
      [](TourStage &stage) {
@@ -122,7 +127,8 @@ static const TourEntries entries{
              days += std::holds_alternative<HeadingItem>(item);
          if (days < 2)
              QTest::qFail("the movements are of one day only", __FILE__, __LINE__);
-     }},
+     },
+     {.shows = {"Stock Movement"}}},
 };
 
 } // namespace tovira

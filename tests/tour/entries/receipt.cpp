@@ -21,9 +21,13 @@ QString paperOf(const Check &check) {
 } // namespace
 
 static const TourTexts texts{
-    {"receipt-sale", [] { return paperOf(receiptsamples::fiscalSale()); }},
-    {"receipt-refund", [] { return paperOf(receiptsamples::cardRefund()); }},
-    {"receipt-nonfiscal", [] { return paperOf(receiptsamples::nonFiscalSale()); }},
+    {"receipt-sale",
+     [] { return paperOf(receiptsamples::fiscalSale()); },
+     {"302.00", "3018765432", "AAAB123456"}},
+    {"receipt-refund",
+     [] { return paperOf(receiptsamples::cardRefund()); },
+     {"225.50", "3018765470", "MASTERCARD", "438716251093"}},
+    {"receipt-nonfiscal", [] { return paperOf(receiptsamples::nonFiscalSale()); }, {"302.00"}},
 };
 
 } // namespace tovira
