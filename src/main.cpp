@@ -130,7 +130,8 @@ protected:
             return reply;
         // Connected before the client's own handlers, so these run first.
         m_asked = m_sinceStart.elapsed();
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] { m_firstByte = m_sinceStart.elapsed(); });
+        connect(reply, &QNetworkReply::metaDataChanged, this,
+                [this] { m_firstByte = m_sinceStart.elapsed(); });
         connect(reply, &QNetworkReply::finished, this, [this] { m_lastByte = m_sinceStart.elapsed(); });
         return reply;
     }
@@ -144,7 +145,8 @@ private:
 
 // For timing the start-up: ends the program, saying after how long, once a frame has been drawn with
 // the dashboard on top and its goods in view, and when the catalogue's answer came.
-void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart, const CatalogueArrival &catalogue) {
+void exitAfterDashboardFrame(Shell &shell, const QElapsedTimer &sinceStart,
+                             const CatalogueArrival &catalogue) {
     QQuickWindow *window = shell.window();
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,

@@ -85,7 +85,8 @@ public:
     explicit BackOffice(const QString &folder) {
         // Its console says what went wrong; a line for every request would only slow the run.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tovira.backoffice.info=false"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("tovira.backoffice.info=false"));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(TOVIRA_BACKOFFICE),
@@ -123,7 +124,8 @@ private:
 Settings settingsFor(quint16 relayPort) {
     Settings settings = Settings::load();
     const QUrl relay(QStringLiteral("http://127.0.0.1:%1").arg(relayPort));
-    settings.apiBase = settings.cabinetUrl = settings.imageHost = settings.stockBase = settings.chatHost = relay;
+    settings.apiBase = settings.cabinetUrl = settings.imageHost = settings.stockBase = settings.chatHost =
+        relay;
     settings.terminalHost = QStringLiteral("127.0.0.1");
     settings.printer.clear();
     return settings;
@@ -147,16 +149,16 @@ public:
     }
 
     void open() {
-        const QString signedIn = QCoro::waitFor(
-            m_api.login(m_preferences, m_settings.demoEmail, m_settings.demoPassword));
+        const QString signedIn =
+            QCoro::waitFor(m_api.login(m_preferences, m_settings.demoEmail, m_settings.demoPassword));
         if (signedIn != u"1")
             throw Failed("the demo cashier could not sign in");
         m_shell.emplace(m_engine);
         QString errors;
         if (!m_shell->load(errors))
             throw Failed(errors.toStdString());
-        m_context.emplace(AppContext{m_config, m_api, m_settings, &m_preferences, m_connectivity, m_urlLauncher,
-                                     m_shell->navigator(), m_shell->dialogs()});
+        m_context.emplace(AppContext{m_config, m_api, m_settings, &m_preferences, m_connectivity,
+                                     m_urlLauncher, m_shell->navigator(), m_shell->dialogs()});
         m_context->saleJournal = &m_journal;
         m_shell->attach(m_screens, *m_context);
         if (!QTest::qWaitForWindowExposed(m_shell->window()))
@@ -177,7 +179,8 @@ public:
         tap(QStringLiteral("payButton"));
         waitFor<PaymentActivityState>();
         tap(QStringLiteral("payTypeCard_1"));
-        waitUntil([this] { return text(QStringLiteral("payButton")) == u"Сплатити 93.90"; }, "the pay button");
+        waitUntil([this] { return text(QStringLiteral("payButton")) == u"Сплатити 93.90"; },
+                  "the pay button");
 
         relay.expect();
         settle();
@@ -216,7 +219,8 @@ private:
         waitUntil([this] { return topState<State>() != nullptr; }, State::staticMetaObject.className());
         waitUntil([this] { return !m_shell->stack()->property("busy").toBool(); }, "the stack at rest");
         if (QObject *overlay = top()->findChild<QObject *>(QStringLiteral("progressOverlay")))
-            waitUntil([overlay] { return !overlay->property("visible").toBool(); }, "the progress overlay gone");
+            waitUntil([overlay] { return !overlay->property("visible").toBool(); },
+                      "the progress overlay gone");
     }
 
     // Rows made by the last change are placed at the next polish; a tap before it lands elsewhere.
@@ -226,10 +230,12 @@ private:
     }
 
     QQuickItem &visible(const QString &objectName) {
-        waitUntil([&] {
-            QQuickItem *found = test::findItem(top(), objectName);
-            return found && found->isVisible();
-        }, "a visible item");
+        waitUntil(
+            [&] {
+                QQuickItem *found = test::findItem(top(), objectName);
+                return found && found->isVisible();
+            },
+            "a visible item");
         return *test::findItem(top(), objectName);
     }
 
@@ -300,13 +306,14 @@ void summarise(QTextStream &out, const std::vector<SaleFigures> &sales) {
     }
     const SaleFigures &first = sales.front(), &last = sales.back();
     const double earlyMedian = median(early), lateMedian = median(late);
-    out << "press to back office: first sale " << QString::number(first.toOfficeMs, 'f', 2) << " ms, median of the first "
-        << window << " " << QString::number(earlyMedian, 'f', 2) << " ms, median of the last " << window << " "
-        << QString::number(lateMedian, 'f', 2) << " ms (" << QString::number(share(lateMedian, earlyMedian), 'f', 1)
-        << " %)" << Qt::endl;
+    out << "press to back office: first sale " << QString::number(first.toOfficeMs, 'f', 2)
+        << " ms, median of the first " << window << " " << QString::number(earlyMedian, 'f', 2)
+        << " ms, median of the last " << window << " " << QString::number(lateMedian, 'f', 2) << " ms ("
+        << QString::number(share(lateMedian, earlyMedian), 'f', 1) << " %)" << Qt::endl;
     out << "resident: after sale 1 " << QString::number(first.memory.residentMb, 'f', 1) << " MB, after sale "
         << sales.size() << " " << QString::number(last.memory.residentMb, 'f', 1) << " MB ("
-        << QString::number(share(last.memory.residentMb, first.memory.residentMb), 'f', 1) << " %)" << Qt::endl;
+        << QString::number(share(last.memory.residentMb, first.memory.residentMb), 'f', 1) << " %)"
+        << Qt::endl;
     out << "heap in use: after sale 1 " << QString::number(first.memory.heapMb, 'f', 1) << " MB, after sale "
         << sales.size() << " " << QString::number(last.memory.heapMb, 'f', 1) << " MB ("
         << QString::number(share(last.memory.heapMb, first.memory.heapMb), 'f', 1) << " %)" << Qt::endl;

@@ -291,16 +291,16 @@ void TestDrawer::journalSurvivesSignOut() {
     till.context.saleJournal = &journal;
     till.context.cardLedger = &cards;
     fillWorkingTill(till, QStringLiteral("dev-key"));
-    const SaleMap sale{{"sale_id", "s-1"}, {"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
+    const SaleMap sale{
+        {"sale_id", "s-1"}, {"total", "25.50"}, {"payments", R"([{"pay_code":"0","value":"25.50"}])"}};
     const std::optional<JournalEntry> sending = journal.begin(sale);
-    const std::optional<CardAttempt> request =
-        cards.request(CardRequest{.saleId = "s-2",
-                                  .module = "pos_terminal_privat",
-                                  .cents = 2550,
-                                  .isRefund = false,
-                                  .reference = QString(),
-                                  .cashier = QString(),
-                                  .sale = sale});
+    const std::optional<CardAttempt> request = cards.request(CardRequest{.saleId = "s-2",
+                                                                         .module = "pos_terminal_privat",
+                                                                         .cents = 2550,
+                                                                         .isRefund = false,
+                                                                         .reference = QString(),
+                                                                         .cashier = QString(),
+                                                                         .sale = sale});
     QVERIFY(sending && request);
     QVERIFY(cards.approve(request->id, QStringLiteral("634923266831"), {}));
     const auto state = till.dashboard(false);
@@ -345,7 +345,8 @@ void TestDrawer::nextSignInStartsAfresh() {
     shop.till.config.sale.applyCustomer(shop.till.config.catalogue.customers().values().first());
     // A sale that left just before sign-out and whose answer never came.
     // Sent an hour ago, so the back office's time to issue it has passed.
-    const SaleMap lost{{"sale_id", "s-lost"}, {"total", "99.99"}, {"payments", R"([{"pay_code":"0","value":"99.99"}])"}};
+    const SaleMap lost{
+        {"sale_id", "s-lost"}, {"total", "99.99"}, {"payments", R"([{"pay_code":"0","value":"99.99"}])"}};
     QVERIFY(journal.begin(lost, QDateTime::currentDateTimeUtc().addSecs(-3600)));
     shop.till.dialogs.answers = {true};
 

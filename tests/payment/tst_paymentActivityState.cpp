@@ -157,8 +157,8 @@ private slots:
         play(*app, state, {"pick 1", "type 1 500"});
         state.buildSale();
         QCOMPARE(state.sale().keys().mid(6),
-                 (QStringList{"sale_id", "register_no", "cashier_name", "created_by", "modified_by", "payments",
-                              "is_refund", "refund_from", "refund_from_fiscal", "change"}));
+                 (QStringList{"sale_id", "register_no", "cashier_name", "created_by", "modified_by",
+                              "payments", "is_refund", "refund_from", "refund_from_fiscal", "change"}));
         // The sale's identity is the shared sale state's, the same on every build until it is cleared.
         QCOMPARE(state.sale().value("sale_id"), app->config.sale.saleId());
         QVERIFY(!app->config.sale.saleId().isEmpty());

@@ -17,7 +17,7 @@ const QString milkLines = R"([{"code":"42","quantity":"2","price":"39.90","produ
                           R"({"code":"7","quantity":"0.500","price":"480.40","product_name":"Сир"}])";
 
 SaleMap saleWith(const QString &payments, const QString &refund = "false", const QString &saleId = "s-1") {
-    return SaleMap{{"sale_id", saleId}, {"register_no", "3"},  {"total", "320.00"},
+    return SaleMap{{"sale_id", saleId},     {"register_no", "3"},   {"total", "320.00"},
                    {"products", milkLines}, {"payments", payments}, {"is_refund", refund}};
 }
 
@@ -186,7 +186,8 @@ private slots:
         QTest::newRow("already another sale's")
             << QList<Sale>{listed("g-known", 2, "320.00", issuedPayments)} << false << "";
         QTest::newRow("both of two, the earliest first")
-            << QList<Sale>{listed("g-later", 9, "320.00", issuedPayments), match} << false << "g-match g-later";
+            << QList<Sale>{listed("g-later", 9, "320.00", issuedPayments), match} << false
+            << "g-match g-later";
         QTest::newRow("a refund found as one")
             << QList<Sale>{listed("g-ref", 2, "320.00", issuedPayments, "Возврат")} << true << "g-ref";
     }
@@ -212,7 +213,8 @@ private slots:
         QTest::addColumn<Check>("check");
         QTest::addColumn<bool>("same");
         QTest::newRow("same register and goods") << fullCheck("3", {{"7", "0.5"}, {"42", "2.000"}}) << true;
-        QTest::newRow("a check that names no register") << fullCheck("", {{"42", "2"}, {"7", "0.500"}}) << true;
+        QTest::newRow("a check that names no register")
+            << fullCheck("", {{"42", "2"}, {"7", "0.500"}}) << true;
         QTest::newRow("another register") << fullCheck("4", {{"42", "2"}, {"7", "0.500"}}) << false;
         QTest::newRow("another quantity") << fullCheck("3", {{"42", "3"}, {"7", "0.500"}}) << false;
         QTest::newRow("a line less") << fullCheck("3", {{"42", "2"}}) << false;

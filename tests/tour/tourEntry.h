@@ -29,12 +29,16 @@ backoffice::BackOfficeServer &demoBackOffice();
 // main window with the real dialogs; their own moves go to app.navigator, which only records them.
 class TourStage {
 public:
-    TourStage(AppFixture &app, Shell &shell)
+    TourStage(AppFixture &app, AppContext &context, Shell &shell)
         : app(app)
+        , context(context)
         , m_shell(shell) {}
 
     // The fixture the screens are built with: fill config, preferences and connectivity first.
     AppFixture &app;
+    // What the screens are built with: the fixture's seams, the real navigator and dialogs, and a
+    // sale journal and card ledger of the entry's own.
+    AppContext &context;
 
     // Shows the screen as the only one on the stack and gives its state.
     QObject *show(ScreenId id, const QVariant &args = {});

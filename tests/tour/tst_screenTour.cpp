@@ -1,5 +1,6 @@
 #include "common/qmlWarnings.h"
 #include "common/shell.h"
+#include "sales/cardLedger.h"
 #include "sales/saleJournal.h"
 #include "screens.h"
 #include "support/testMain.h"
@@ -189,11 +190,12 @@ void TestScreenTour::render() {
 
     QQmlEngine engine;
     AppFixture app(tour.settings ? tour.settings() : fixtures::offlineSettings());
-    // The till's sale journal, as main.cpp gives it, in a folder of the entry's own: without one the
-    // payment flows refuse a sale before they ask the terminal or the back office.
+    // The till's sale journal and card ledger, as main.cpp gives them, in a folder of the entry's
+    // own: without them the payment flows refuse a sale before they ask the terminal or the back office.
     QTemporaryDir journalFolder;
     QVERIFY(journalFolder.isValid());
-    SaleJournal journal(journalFolder.path());
+    SaleJournal journal(journalFolder.filePath(QStringLiteral("sales")));
+    CardLedger cards(journalFolder.filePath(QStringLiteral("cards")));
     Shell shell(engine);
     QString errors;
     QVERIFY2(shell.load(errors), qPrintable(errors));
@@ -202,10 +204,11 @@ void TestScreenTour::render() {
     const ScreenRegistry screens = productionScreens();
     AppContext context = app.withSeams(app.navigator, shell.dialogs());
     context.saleJournal = &journal;
+    context.cardLedger = &cards;
     shell.attach(screens, context);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
-    TourStage stage(app, shell);
+    TourStage stage(app, context, shell);
     tour.stage(stage);
     // An entry that could not set its screen up has failed: no picture of something else.
     if (QTest::currentTestFailed())

@@ -37,7 +37,9 @@ public:
         Q_UNUSED(attempt);
         co_return noDeviceRefund();
     }
-    static QString noDeviceRefund() { return QStringLiteral("Повернення на пристрої для цієї оплати недоступне."); }
+    static QString noDeviceRefund() {
+        return QStringLiteral("Повернення на пристрої для цієї оплати недоступне.");
+    }
     // The screen the next pay() is called from. A flow whose card is paid after pay() has returned
     // (the NFC apps) finishes the sale on that screen while it is still open; others ignore it.
     virtual void payingFrom(QObject *screen) { Q_UNUSED(screen); }

@@ -64,7 +64,8 @@ QList<OpenItem> openItems(const AppContext &context) {
     if (context.cardLedger)
         for (const CardAttempt &attempt : context.cardLedger->open())
             items.append(cardItem(attempt));
-    std::stable_sort(items.begin(), items.end(), [](const OpenItem &a, const OpenItem &b) { return a.at < b.at; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const OpenItem &a, const OpenItem &b) { return a.at < b.at; });
     return items;
 }
 

@@ -22,9 +22,9 @@ struct OpenItem {
     QString cashier;
     qint64 cents = 0;
     bool isRefund = false;
-    QStringList goods;  // "name × quantity" of each line
-    QString reference;  // the vendor's: RRN, invoice
-    QString module;     // the card's acquiring module
+    QStringList goods; // "name × quantity" of each line
+    QString reference; // the vendor's: RRN, invoice
+    QString module;    // the card's acquiring module
 };
 
 // Everything still open in the sale journal and the card ledger, oldest first.

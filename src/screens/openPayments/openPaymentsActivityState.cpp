@@ -41,8 +41,9 @@ QStringList linesOf(const OpenItem &item) {
     if (!item.goods.isEmpty())
         lines.append(item.goods.join(QStringLiteral(", ")));
     if (!item.reference.isEmpty())
-        lines.append((item.module == u"pos_terminal_privat" ? QStringLiteral("RRN ") : QStringLiteral("Рахунок "))
-                     + item.reference);
+        lines.append(
+            (item.module == u"pos_terminal_privat" ? QStringLiteral("RRN ") : QStringLiteral("Рахунок ")) +
+            item.reference);
     return lines;
 }
 
@@ -109,7 +110,8 @@ QString OpenPaymentsActivityState::actionText(Action action) {
 }
 
 QList<Action> OpenPaymentsActivityState::actionsOf(const OpenItem &item) const {
-    const bool sending = context().saleJournal && !context().saleJournal->unresolvedFor(item.saleId).isEmpty();
+    const bool sending =
+        context().saleJournal && !context().saleJournal->unresolvedFor(item.saleId).isEmpty();
     switch (item.kind) {
     case OpenItem::Kind::Sale:
         return {Action::LookUp};

@@ -69,7 +69,7 @@ private:
         SaleMap sale;
         QPointer<QObject> screen;
         Stage stage = Stage::Starting;
-        QString token;   // the terminal token: the payment token of the sale
+        QString token;     // the terminal token: the payment token of the sale
         QString entryId;   // its journal entry, once the token is issued
         QString attemptId; // its card request in the ledger, once the token is issued
         bool saleMovedOn = false;

@@ -101,7 +101,9 @@ TerminalVerdict judgeAnswer(const QString &answer, std::initializer_list<QString
     const QJsonObject object = document.object();
     const QJsonValue error = object.value(QStringLiteral("error"));
     if (!document.isObject() || !error.isBool())
-        return {TerminalVerdict::Kind::Lost, QStringLiteral("an answer without its \"error\" flag: ") + answer, {},
+        return {TerminalVerdict::Kind::Lost,
+                QStringLiteral("an answer without its \"error\" flag: ") + answer,
+                {},
                 false};
     const QString description = object.value(QStringLiteral("errorDescription")).toString();
     if (error.toBool()) {
@@ -113,9 +115,12 @@ TerminalVerdict judgeAnswer(const QString &answer, std::initializer_list<QString
     }
     const QString method = object.value(QStringLiteral("method")).toString();
     if (std::find(methods.begin(), methods.end(), method) == methods.end())
-        return {TerminalVerdict::Kind::Lost, QStringLiteral("the terminal answered another method: ") + method,
-                {}, false};
-    return {TerminalVerdict::Kind::Approved, description, object.value(QStringLiteral("params")).toObject(), true};
+        return {TerminalVerdict::Kind::Lost,
+                QStringLiteral("the terminal answered another method: ") + method,
+                {},
+                false};
+    return {TerminalVerdict::Kind::Approved, description, object.value(QStringLiteral("params")).toObject(),
+            true};
 }
 
 QString refundedNote(const QString &rrn) {
@@ -208,7 +213,8 @@ QCoro::Task<std::optional<Check>> PosTerminalPrivat::startPosTerminalPrivat(Sale
             say(chargedTitle(), otherAmountText(open->reference));
             co_return std::nullopt;
         }
-        qCInfo(lcPosTerminal).noquote() << "card already charged, rrn" << open->reference << "- submitting again";
+        qCInfo(lcPosTerminal).noquote()
+            << "card already charged, rrn" << open->reference << "- submitting again";
         CardAttempt taken = *open;
         taken.sale = sale; // as the cashier made it now: the same card for the same amount
         co_return co_await submitCharged(taken);

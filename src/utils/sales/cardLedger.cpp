@@ -14,31 +14,10 @@ namespace {
 using State = CardAttempt::State;
 
 const std::pair<State, const char *> stateNames[] = {
-    {State::Requested, "requested"}, {State::Approved, "approved"},     {State::Declined, "declined"},
-    {State::Unanswered, "unanswered"}, {State::Refunded, "refunded"}, {State::SettledByHand, "settled by hand"},
+    {State::Requested, "requested"}, {State::Approved, "approved"},
+    {State::Declined, "declined"},   {State::Unanswered, "unanswered"},
+    {State::Refunded, "refunded"},   {State::SettledByHand, "settled by hand"},
 };
-
-QString stateText(State state) {
-    for (const auto &[known, name] : stateNames)
-        if (known == state)
-            return QLatin1String(name);
-    return {};
-}
-
-std::optional<State> stateOf(const QString &text) {
-    for (const auto &[known, name] : stateNames)
-        if (text == QLatin1String(name))
-            return known;
-    return std::nullopt;
-}
-
-QString timeText(const QDateTime &moment) {
-    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
-QDateTime timeOf(const QJsonValue &value) {
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
-}
 
 QJsonArray pairsJson(const auto &pairs) {
     QJsonArray array;
@@ -54,13 +33,13 @@ QJsonObject toObject(const CardAttempt &attempt) {
         {QStringLiteral("module"), attempt.module},
         {QStringLiteral("amount"), num::centsText(attempt.cents)},
         {QStringLiteral("isRefund"), attempt.isRefund},
-        {QStringLiteral("state"), stateText(attempt.state)},
+        {QStringLiteral("state"), stateName<State>(stateNames, attempt.state)},
         {QStringLiteral("reference"), attempt.reference},
         {QStringLiteral("acquirer"), pairsJson(attempt.acquirer)},
         {QStringLiteral("checkGuid"), attempt.checkGuid},
         {QStringLiteral("note"), attempt.note},
-        {QStringLiteral("requestedAt"), timeText(attempt.requestedAt)},
-        {QStringLiteral("settledAt"), timeText(attempt.settledAt)},
+        {QStringLiteral("requestedAt"), recordTime(attempt.requestedAt)},
+        {QStringLiteral("settledAt"), recordTime(attempt.settledAt)},
         {QStringLiteral("cashier"), attempt.cashier},
         {QStringLiteral("sale"), pairsJson(attempt.sale)},
     };
@@ -68,7 +47,7 @@ QJsonObject toObject(const CardAttempt &attempt) {
 
 std::optional<CardAttempt> fromObject(const QJsonObject &object) {
     CardAttempt attempt;
-    const auto state = stateOf(object.value(QStringLiteral("state")).toString());
+    const auto state = stateNamed<State>(stateNames, object.value(QStringLiteral("state")).toString());
     const auto cents = num::cents(object.value(QStringLiteral("amount")).toString());
     attempt.id = object.value(QStringLiteral("id")).toString();
     attempt.saleId = object.value(QStringLiteral("saleId")).toString();
@@ -81,8 +60,8 @@ std::optional<CardAttempt> fromObject(const QJsonObject &object) {
     attempt.reference = object.value(QStringLiteral("reference")).toString();
     attempt.checkGuid = object.value(QStringLiteral("checkGuid")).toString();
     attempt.note = object.value(QStringLiteral("note")).toString();
-    attempt.requestedAt = timeOf(object.value(QStringLiteral("requestedAt")));
-    attempt.settledAt = timeOf(object.value(QStringLiteral("settledAt")));
+    attempt.requestedAt = recordTimeOf(object.value(QStringLiteral("requestedAt")));
+    attempt.settledAt = recordTimeOf(object.value(QStringLiteral("settledAt")));
     attempt.cashier = object.value(QStringLiteral("cashier")).toString();
     for (const QJsonValue pair : object.value(QStringLiteral("acquirer")).toArray())
         attempt.acquirer.append({pair[0].toString(), pair[1].toString()});
@@ -93,7 +72,8 @@ std::optional<CardAttempt> fromObject(const QJsonObject &object) {
 
 } // namespace
 
-SaleMap withApproval(SaleMap sale, const QString &module, const QList<std::pair<QString, QString>> &acquirer) {
+SaleMap withApproval(SaleMap sale, const QString &module,
+                     const QList<std::pair<QString, QString>> &acquirer) {
     const QString key = QStringLiteral("payments");
     QJsonArray filled;
     for (const QJsonValue payment : QJsonDocument::fromJson(sale.value(key).toUtf8()).array()) {

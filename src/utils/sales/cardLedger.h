@@ -34,8 +34,8 @@ struct CardAttempt {
     QString reference;
     // The payment entry's keys the approval filled, in their order.
     QList<std::pair<QString, QString>> acquirer;
-    QString checkGuid; // the check the approval went out on
-    QString note;      // why it was declined, refunded or settled by hand
+    QString checkGuid;     // the check the approval went out on
+    QString note;          // why it was declined, refunded or settled by hand
     QDateTime requestedAt; // UTC
     QDateTime settledAt;   // UTC
     QString cashier;
@@ -78,13 +78,16 @@ public:
     bool approve(const QString &id, const QString &reference,
                  const QList<std::pair<QString, QString>> &acquirer,
                  const QDateTime &now = QDateTime::currentDateTimeUtc());
-    bool decline(const QString &id, const QString &reason, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    bool decline(const QString &id, const QString &reason,
+                 const QDateTime &now = QDateTime::currentDateTimeUtc());
     bool markUnanswered(const QString &id, const QString &why);
     bool attachCheck(const QString &id, const QString &checkGuid);
     // The sale's check was found: its approvals that no check carried are on it.
     void attachCheckToSale(const QString &saleId, const QString &checkGuid);
-    bool markRefunded(const QString &id, const QString &note, const QDateTime &now = QDateTime::currentDateTimeUtc());
-    bool settleByHand(const QString &id, const QString &note, const QDateTime &now = QDateTime::currentDateTimeUtc());
+    bool markRefunded(const QString &id, const QString &note,
+                      const QDateTime &now = QDateTime::currentDateTimeUtc());
+    bool settleByHand(const QString &id, const QString &note,
+                      const QDateTime &now = QDateTime::currentDateTimeUtc());
 
     std::optional<CardAttempt> attempt(const QString &id) const;
     // Every readable attempt, oldest first.

@@ -24,6 +24,15 @@ std::optional<QJsonObject> readFile(const QString &path) {
 
 } // namespace
 
+QString recordTime(const QDateTime &moment) {
+    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QDateTime recordTimeOf(const QJsonValue &value) {
+    // Written with its "Z", so it reads back as UTC.
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
+}
+
 RecordFolder::RecordFolder(QString folder, QString kind)
     : m_folder(std::move(folder))
     , m_kind(std::move(kind)) {}

@@ -1,8 +1,12 @@
 #pragma once
+#include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace tovira {
 
@@ -29,5 +33,25 @@ private:
     QString m_folder;
     QString m_kind;
 };
+
+// How a record writes a moment: UTC with milliseconds and its "Z", "" for none.
+QString recordTime(const QDateTime &moment);
+QDateTime recordTimeOf(const QJsonValue &value);
+
+// A record's state written by name: the name of `state` in `names`, and back.
+template <typename State>
+QString stateName(std::span<const std::pair<State, const char *>> names, State state) {
+    for (const auto &[known, name] : names)
+        if (known == state)
+            return QLatin1String(name);
+    return {};
+}
+template <typename State>
+std::optional<State> stateNamed(std::span<const std::pair<State, const char *>> names, const QString &text) {
+    for (const auto &[known, name] : names)
+        if (text == QLatin1String(name))
+            return known;
+    return std::nullopt;
+}
 
 } // namespace tovira

@@ -18,29 +18,6 @@ const std::pair<JournalEntry::State, const char *> stateNames[] = {
     {JournalEntry::State::Refused, "refused"},
 };
 
-QString stateText(JournalEntry::State state) {
-    for (const auto &[known, name] : stateNames)
-        if (known == state)
-            return QLatin1String(name);
-    return {};
-}
-
-std::optional<JournalEntry::State> stateOf(const QString &text) {
-    for (const auto &[known, name] : stateNames)
-        if (text == QLatin1String(name))
-            return known;
-    return std::nullopt;
-}
-
-QString timeText(const QDateTime &moment) {
-    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
-QDateTime timeOf(const QJsonValue &value) {
-    // Written with its "Z", so it reads back as UTC.
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
-}
-
 // A pay_code as the sale map writes it (digits) or as a check carries it (a number).
 std::optional<qint64> payCodeOf(const QJsonValue &value) {
     if (value.isDouble())
@@ -61,15 +38,15 @@ QJsonObject toObject(const JournalEntry &entry) {
         {QStringLiteral("id"), entry.id},
         {QStringLiteral("saleId"), entry.saleId},
         {QStringLiteral("register"), entry.registerNo},
-        {QStringLiteral("state"), stateText(entry.state)},
-        {QStringLiteral("sentAt"), timeText(entry.sentAt)},
+        {QStringLiteral("state"), stateName<JournalEntry::State>(stateNames, entry.state)},
+        {QStringLiteral("sentAt"), recordTime(entry.sentAt)},
         {QStringLiteral("isRefund"), entry.isRefund},
         {QStringLiteral("sum"), num::centsText(entry.sumCents)},
         {QStringLiteral("payments"), payments},
         {QStringLiteral("guid"), entry.guid},
         {QStringLiteral("fiscalNumber"), entry.fiscalNumber},
         {QStringLiteral("reason"), entry.reason},
-        {QStringLiteral("settledAt"), timeText(entry.settledAt)},
+        {QStringLiteral("settledAt"), recordTime(entry.settledAt)},
         {QStringLiteral("sale"), sale},
         {QStringLiteral("acquiringModule"), entry.acquiringModule},
     };
@@ -77,7 +54,8 @@ QJsonObject toObject(const JournalEntry &entry) {
 
 std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     JournalEntry entry;
-    const auto state = stateOf(object.value(QStringLiteral("state")).toString());
+    const auto state =
+        stateNamed<JournalEntry::State>(stateNames, object.value(QStringLiteral("state")).toString());
     const auto sum = num::cents(object.value(QStringLiteral("sum")).toString());
     entry.id = object.value(QStringLiteral("id")).toString();
     if (!state || !sum || entry.id.isEmpty())
@@ -86,8 +64,8 @@ std::optional<JournalEntry> fromObject(const QJsonObject &object) {
     entry.sumCents = *sum;
     entry.saleId = object.value(QStringLiteral("saleId")).toString();
     entry.registerNo = object.value(QStringLiteral("register")).toString();
-    entry.sentAt = timeOf(object.value(QStringLiteral("sentAt")));
-    entry.settledAt = timeOf(object.value(QStringLiteral("settledAt")));
+    entry.sentAt = recordTimeOf(object.value(QStringLiteral("sentAt")));
+    entry.settledAt = recordTimeOf(object.value(QStringLiteral("settledAt")));
     entry.isRefund = object.value(QStringLiteral("isRefund")).toBool();
     entry.guid = object.value(QStringLiteral("guid")).toString();
     entry.fiscalNumber = object.value(QStringLiteral("fiscalNumber")).toString();

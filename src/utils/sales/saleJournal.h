@@ -16,9 +16,15 @@ using SaleMap = OrderedMap<QString, QString>;
 // The keys a sale map carries for the till alone (never sent: the check is built from its own
 // fields): the sale's identity, the register that sent it and the cashier who took it.
 namespace saleKeys {
-inline QString saleId() { return QStringLiteral("sale_id"); }
-inline QString registerNo() { return QStringLiteral("register_no"); }
-inline QString cashier() { return QStringLiteral("cashier_name"); }
+inline QString saleId() {
+    return QStringLiteral("sale_id");
+}
+inline QString registerNo() {
+    return QStringLiteral("register_no");
+}
+inline QString cashier() {
+    return QStringLiteral("cashier_name");
+}
 } // namespace saleKeys
 
 // One sale on its way to the back office, as the journal keeps it.

@@ -73,10 +73,15 @@ QCoro::Task<SaleSubmission> sendJournaled(ToviraAPI &api, SaleJournal &journal, 
                                           QString entryId) {
     const QString prefix = QStringLiteral("sale() error:");
     const ApiResult answer = co_await api.api(QStringLiteral("rro/sale"), std::move(check));
+    // The reason goes into err() as for every operation, whatever the outcome says of it.
+    if (answer.transportFailure)
+        operation::fail(api, prefix, *answer.transportFailure);
+    else if (!answer.accepted())
+        operation::failRefused(api, prefix);
     if (!answer.accepted()) {
         // Only the back office's clear "no" settles it; anything else may have been issued.
         if (!answer.officeRefusal)
-            co_return unknown(answer.transportFailure.value_or(answer.refusal), entryId);
+            co_return unknown(api.err(), entryId);
         journal.markRefused(entryId, *answer.officeRefusal);
         co_return refused(*answer.officeRefusal, entryId);
     }
@@ -109,7 +114,10 @@ boost::json::object guidParams(const QString &guid) {
 // passed since (both times are the till's own). Before that an unclear failure (a 5xx, a dropped
 // connection) may still be a check on its way.
 bool pastIssuing(const ToviraAPI &api, const QDateTime &sentAt, const QDateTime &now) {
-    return sentAt.msecsTo(now) > qint64(api.settings().requestTimeoutMs);
+    // A time limit may end up to a twentieth early (Qt's coarse timers): a write the till gave up on
+    // after its whole limit has had the back office's time.
+    const qint64 limitMs = api.settings().requestTimeoutMs;
+    return sentAt.msecsTo(now) >= limitMs - limitMs / 20;
 }
 
 } // namespace
@@ -123,8 +131,8 @@ QString ensureSaleId(SaleMap &sale) {
     return id;
 }
 
-QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks, const QStringList &knownGuids,
-                            qint64 toleranceSeconds) {
+QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks,
+                            const QStringList &knownGuids, qint64 toleranceSeconds) {
     const QDateTime earliest = entry.sentAt.toLocalTime().addSecs(-toleranceSeconds);
     QList<Sale> found;
     for (const Sale &check : checks)
@@ -187,7 +195,8 @@ QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, Jo
         std::optional<Check> full = co_await getCheck(api, guidParams(candidate.guid));
         // A candidate that cannot be read could be this sale: nothing is known until it can.
         if (!full)
-            co_return SaleResolution{SaleResolution::Outcome::Failed, std::nullopt, unreadableCheck(candidate.guid)};
+            co_return SaleResolution{SaleResolution::Outcome::Failed, std::nullopt,
+                                     unreadableCheck(candidate.guid)};
         if (!sameGoodsAndRegister(entry, *full))
             continue;
         ++matches;

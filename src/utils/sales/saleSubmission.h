@@ -53,7 +53,7 @@ struct SaleResolution {
     };
     Outcome outcome = Outcome::Failed;
     std::optional<Check> check; // Found: the full check
-    QString reason; // Failed: why
+    QString reason;             // Failed: why
 };
 
 // Looks the sale of a "sending" entry up among this register's checks of yesterday and today. A
@@ -67,8 +67,8 @@ QCoro::Task<SaleResolution> resolveSale(ToviraAPI &api, SaleJournal &journal, Jo
 // before the sale was sent (the clocks of the till and the office may differ), of the same kind
 // (sale or refund), for the same sum and the same payments, and not already known as another sale's
 // (`knownGuids`). Earliest first.
-QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks, const QStringList &knownGuids,
-                            qint64 toleranceSeconds = 60);
+QList<Sale> candidateChecks(const JournalEntry &entry, const QList<Sale> &checks,
+                            const QStringList &knownGuids, qint64 toleranceSeconds = 60);
 
 // Whether the full check is the entry's sale: of its register (when both name one) and with the same
 // goods in the same quantities.
