@@ -13,6 +13,7 @@
 #include "platform/printer/printerFactory.h"
 #include "platform/terminalAppChannel.h"
 #include "platform/urlLauncher.h"
+#include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 #include "screens.h"
 #include "settings/settings.h"
@@ -168,6 +169,10 @@ int main(int argc, char *argv[]) {
     // The sales sent to the back office, kept in the application's data folder across restarts.
     SaleJournal journal(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                         QStringLiteral("/sales"));
+    // The cash put in and taken out through the shift screen, beside it; what was settled long ago goes.
+    CashJournal cashJournal(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                            QStringLiteral("/cash"));
+    cashJournal.dropSettled();
 
     Shell shell(engine);
     QString loadErrors;
@@ -178,6 +183,7 @@ int main(int argc, char *argv[]) {
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
     context.saleJournal = &journal;
+    context.cashJournal = &cashJournal;
     // Each acquiring module's card flow is added here; a module without one is refused at payment.
     AcquiringModules acquiring;
     context.acquiring = &acquiring;

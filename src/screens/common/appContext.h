@@ -11,6 +11,7 @@ class UrlLauncher;
 class Navigator;
 class Dialogs;
 class SaleJournal;
+class CashJournal;
 class AcquiringFlows;
 class ReceiptPrinting;
 
@@ -31,6 +32,8 @@ struct AppContext {
     // The record of the sales sent to the back office (the application's data folder); a till
     // without one sends no sale.
     SaleJournal *saleJournal = nullptr;
+    // The record of the cash deposits and withdrawals sent; a till without one sends none.
+    CashJournal *cashJournal = nullptr;
     // The card flows of the acquiring modules; none: such a sale is not taken.
     AcquiringFlows *acquiring = nullptr;
     // The receipt printing; none: the completion screen prints nothing.
