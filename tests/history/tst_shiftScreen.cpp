@@ -243,9 +243,12 @@ void ShiftScreenTest::lostWithdrawalIsNeverMadeTwice() {
     auto screen = openedShift(till);
     const bool made = lost == int(backoffice::Failure::Kind::DropAfter);
 
-    desk.server.failNext(QStringLiteral("rro/withdrawal"), {backoffice::Failure::Kind(lost)});
+    // Always, while the first tap lasts: the network stack sends a request again by itself when its
+    // connection closed unanswered, and the office answers such a repeat as it answered the first.
+    desk.server.failAlways(QStringLiteral("rro/withdrawal"), {backoffice::Failure::Kind(lost)});
     screen->setWithdrawalAmount(QStringLiteral("120.50"));
     QCoro::waitFor(screen->run(Operation::Withdrawal));
+    desk.server.clearFailures();
     QCOMPARE(closes(till.navigator), 0);
     QCOMPARE(till.dialogs.shown.size(), 1);
     QCOMPARE(till.dialogs.shown[0].title, ShiftActivityState::unknownTitle);
