@@ -14,6 +14,7 @@
 #include "platform/terminalAppChannel.h"
 #include "platform/urlLauncher.h"
 #include "sales/cardLedger.h"
+#include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 #include "screens.h"
 #include "settings/settings.h"
@@ -221,6 +222,9 @@ int main(int argc, char *argv[]) {
     SaleJournal journal(dataFolder + QStringLiteral("/sales"));
     // The card requests, beside it.
     CardLedger cardLedger(dataFolder + QStringLiteral("/cards"));
+    // The cash put in and taken out through the shift screen, beside them; what was settled long ago goes.
+    CashJournal cashJournal(dataFolder + QStringLiteral("/cash"));
+    cashJournal.dropSettled();
 
     Shell shell(engine);
     QString loadErrors;
@@ -232,6 +236,7 @@ int main(int argc, char *argv[]) {
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
     context.saleJournal = &journal;
     context.cardLedger = &cardLedger;
+    context.cashJournal = &cashJournal;
     // Each acquiring module's card flow is added here; a module without one is refused at payment.
     AcquiringModules acquiring;
     context.acquiring = &acquiring;

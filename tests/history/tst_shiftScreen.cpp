@@ -1,13 +1,16 @@
 // The shift screen through its state class against the local back office: the road from a closed
-// shift through opening, a deposit, a refused withdrawal and the close; the amount filter; and the
-// failures that leave the screen as it was.
+// shift through opening, a deposit, a withdrawal, a refused withdrawal and the close; the amount
+// filter; the failures that leave the screen as it was; and the cash whose answer was lost, never
+// moved twice.
 #include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
+#include "sales/cashJournal.h"
 #include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
 #include "support/testMain.h"
 #include "text/numberText.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tovira;
@@ -15,6 +18,24 @@ using namespace tovira;
 namespace {
 
 using Operation = ShiftActivityState::Operation;
+
+// The local back office and a signed-in till whose cash journal is in a temporary folder.
+class ShiftDesk : public HistoryDesk {
+public:
+    ShiftDesk() { till.context.cashJournal = &journal; }
+
+    QTemporaryDir folder;
+    CashJournal journal{folder.path()};
+};
+
+// The shift as the back office has it now.
+Shift officeShift(TillFixture &till) {
+    return QCoro::waitFor(getShift(till.api)).shift;
+}
+
+int sent(const TillFixture &till, const QString &operation) {
+    return int(till.network.operations.count(operation));
+}
 
 // The shift screen opened afresh, its shift loaded.
 std::unique_ptr<ShiftActivityState> openedShift(TillFixture &till) {
@@ -43,6 +64,9 @@ private slots:
     void failuresKeepTheScreen();
     void failedCloseKeepsTheShiftOpen_data();
     void failedCloseKeepsTheShiftOpen();
+    void lostWithdrawalIsNeverMadeTwice_data();
+    void lostWithdrawalIsNeverMadeTwice();
+    void noJournalNoCashMoved();
 };
 
 // Typed key by key, as the amount field hands each edit to the screen.
@@ -90,7 +114,7 @@ void ShiftScreenTest::shownFigures() {
 }
 
 void ShiftScreenTest::shiftRoad() {
-    HistoryDesk desk;
+    ShiftDesk desk;
     QVERIFY(desk.ready());
     TillFixture &till = desk.till;
 
@@ -106,28 +130,38 @@ void ShiftScreenTest::shiftRoad() {
     // An empty field does nothing.
     QCoro::waitFor(open->run(Operation::Deposit));
     QCOMPARE(closes(till.navigator), 1);
-    open->setDepositAmount(QStringLiteral("500"));
+    open->setDepositAmount(QStringLiteral("500.00"));
     QCoro::waitFor(open->run(Operation::Deposit));
     QCOMPARE(closes(till.navigator), 2);
     QCOMPARE(till.config.session.terminalLabel(), open->shift().id);
 
     auto afterDeposit = openedShift(till);
-    QCOMPARE(num::parse(afterDeposit->depositTotal()), std::optional<double>(500));
-    QCOMPARE(num::parse(afterDeposit->cashLefts()), std::optional<double>(500));
-    QVERIFY(till.dialogs.shown.isEmpty());
-
-    // More than the drawer holds: the back office's own reason, and the screen stays.
-    afterDeposit->setWithdrawalAmount(QStringLiteral("900"));
+    QCOMPARE(afterDeposit->depositTotal(), QStringLiteral("500.00"));
+    QCOMPARE(afterDeposit->cashLefts(), QStringLiteral("500.00"));
+    afterDeposit->setWithdrawalAmount(QStringLiteral("120.50"));
     QCoro::waitFor(afterDeposit->run(Operation::Withdrawal));
-    QCOMPARE(closes(till.navigator), 2);
+    QCOMPARE(closes(till.navigator), 3);
+
+    auto afterWithdrawal = openedShift(till);
+    QCOMPARE(afterWithdrawal->withdrawTotal(), QStringLiteral("120.50"));
+    QCOMPARE(afterWithdrawal->cashLefts(), QStringLiteral("379.50"));
+    QVERIFY(till.dialogs.shown.isEmpty());
+    QVERIFY(desk.journal.open().isEmpty());
+
+    // More than the drawer holds: the amount refused and the back office's own reason; the screen stays.
+    afterWithdrawal->setWithdrawalAmount(QStringLiteral("900"));
+    QCoro::waitFor(afterWithdrawal->run(Operation::Withdrawal));
+    QCOMPARE(closes(till.navigator), 3);
     QCOMPARE(till.dialogs.shown.size(), 1);
     QCOMPARE(till.dialogs.shown[0].title, ShiftActivityState::refusedTitle);
-    QVERIFY(!till.dialogs.shown[0].message.isEmpty());
-    QVERIFY(till.dialogs.shown[0].message != ShiftActivityState::failedMessage);
-    QCOMPARE(afterDeposit->withdrawalAmount(), QStringLiteral("900"));
+    QVERIFY2(till.dialogs.shown[0].message.startsWith(
+                 QStringLiteral("Видача готівки 900.00: Недостатньо готівки")),
+             qPrintable(till.dialogs.shown[0].message));
+    QCOMPARE(afterWithdrawal->withdrawalAmount(), QStringLiteral("900"));
+    QCOMPARE(officeShift(till).withdraw_total, QStringLiteral("120.50"));
 
-    QCoro::waitFor(afterDeposit->run(Operation::Close));
-    QCOMPARE(closes(till.navigator), 3);
+    QCoro::waitFor(afterWithdrawal->run(Operation::Close));
+    QCOMPARE(closes(till.navigator), 4);
     QVERIFY(!openedShift(till)->isOpen());
 }
 
@@ -171,7 +205,7 @@ void ShiftScreenTest::failedCloseKeepsTheShiftOpen() {
     HistoryDesk desk;
     QVERIFY(desk.ready());
     TillFixture &till = desk.till;
-    QVERIFY(QCoro::waitFor(openShift(till.api)));
+    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted());
     auto open = openedShift(till);
     QVERIFY(open->isOpen());
 
@@ -182,6 +216,91 @@ void ShiftScreenTest::failedCloseKeepsTheShiftOpen() {
     QVERIFY(open->isOpen());
     QCOMPARE(open->title(), QStringLiteral("Зміна відкрита"));
     QVERIFY(openedShift(till)->isOpen());
+}
+
+void ShiftScreenTest::lostWithdrawalIsNeverMadeTwice_data() {
+    QTest::addColumn<int>("lost");      // how the withdrawal's answer is lost
+    QTest::addColumn<int>("shiftRead"); // -1: "rro/shift" answers; else how it fails at the second tap
+    QTest::addColumn<QString>("told");  // the second tap's dialog title; "": none, the screen closed
+    QTest::addColumn<int>("withdrawals");
+    QTest::addColumn<bool>("open"); // the journal's entry still open at the end
+
+    using Kind = backoffice::Failure::Kind;
+    QTest::newRow("made, answer dropped: found made, not sent again")
+        << int(Kind::DropAfter) << -1 << ShiftActivityState::alreadyDoneTitle << 1 << false;
+    QTest::newRow("not made, answered 500: found not made, sent")
+        << int(Kind::HttpError) << -1 << QString() << 2 << false;
+    QTest::newRow("made, answer dropped, shift unreadable: not sent")
+        << int(Kind::DropAfter) << int(Kind::HttpError) << ShiftActivityState::unknownTitle << 1 << true;
+    QTest::newRow("not made, answered 500, shift unreadable: not sent")
+        << int(Kind::HttpError) << int(Kind::NotJson) << ShiftActivityState::unknownTitle << 1 << true;
+}
+
+// A withdrawal whose answer was lost is told as unknown, never as "try again"; the next tap checks
+// the shift's totals first, and the back office's shift shows the cash taken out once.
+void ShiftScreenTest::lostWithdrawalIsNeverMadeTwice() {
+    QFETCH(int, lost);
+    QFETCH(int, shiftRead);
+    QFETCH(QString, told);
+    QFETCH(int, withdrawals);
+    QFETCH(bool, open);
+    ShiftDesk desk;
+    QVERIFY(desk.ready());
+    TillFixture &till = desk.till;
+    QVERIFY(QCoro::waitFor(depositing(till.api, QStringLiteral("500.00"))).accepted());
+    auto screen = openedShift(till);
+    const bool made = lost == int(backoffice::Failure::Kind::DropAfter);
+
+    // Always, while the first tap lasts: the network stack sends a request again by itself when its
+    // connection closed unanswered, and the office answers such a repeat as it answered the first.
+    desk.server.failAlways(QStringLiteral("rro/withdrawal"), {backoffice::Failure::Kind(lost)});
+    screen->setWithdrawalAmount(QStringLiteral("120.50"));
+    QCoro::waitFor(screen->run(Operation::Withdrawal));
+    desk.server.clearFailures();
+    QCOMPARE(closes(till.navigator), 0);
+    QCOMPARE(till.dialogs.shown.size(), 1);
+    QCOMPARE(till.dialogs.shown[0].title, ShiftActivityState::unknownTitle);
+    QVERIFY2(till.dialogs.shown[0].message.startsWith(QStringLiteral("Видача готівки 120.50: ")),
+             qPrintable(till.dialogs.shown[0].message));
+    QCOMPARE(desk.journal.open().size(), 1);
+    QCOMPARE(officeShift(till).withdraw_total, made ? QStringLiteral("120.50") : QStringLiteral("0.00"));
+
+    if (shiftRead >= 0)
+        desk.server.failNext(QStringLiteral("rro/shift"), {backoffice::Failure::Kind(shiftRead)});
+    QCoro::waitFor(screen->run(Operation::Withdrawal));
+    QCOMPARE(sent(till, QStringLiteral("rro/withdrawal")), withdrawals);
+    QCOMPARE(closes(till.navigator), told.isEmpty() ? 1 : 0);
+    QCOMPARE(till.dialogs.shown.size(), told.isEmpty() ? 1 : 2);
+    if (!told.isEmpty())
+        QCOMPARE(till.dialogs.shown[1].title, told);
+    QCOMPARE(desk.journal.open().size(), open ? 1 : 0);
+    QVERIFY(!screen->loading());
+    // Done or not, the back office took the cash out once at most.
+    QCOMPARE(officeShift(till).withdraw_total,
+             made || told.isEmpty() ? QStringLiteral("120.50") : QStringLiteral("0.00"));
+    QCOMPARE(officeShift(till).cash_lefts,
+             made || told.isEmpty() ? QStringLiteral("379.50") : QStringLiteral("500.00"));
+}
+
+// Without a journal that takes it, no cash operation leaves: a lost answer could not be checked.
+void ShiftScreenTest::noJournalNoCashMoved() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    TillFixture &till = desk.till;
+    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted());
+    auto screen = openedShift(till);
+    screen->setDepositAmount(QStringLiteral("500"));
+
+    QCoro::waitFor(screen->run(Operation::Deposit));
+
+    QCOMPARE(sent(till, QStringLiteral("rro/depositing")), 0);
+    QCOMPARE(
+        shownDialogs(till.dialogs),
+        QStringList{ShiftActivityState::notSentTitle +
+                    QStringLiteral("|Внесення готівки 500.00: журнал готівки каси недоступний, операцію не"
+                                   " надіслано.")});
+    QCOMPARE(closes(till.navigator), 0);
+    QCOMPARE(officeShift(till).deposit_total, QStringLiteral("0.00"));
 }
 
 TOVIRA_TEST_MAIN(ShiftScreenTest)

@@ -134,6 +134,19 @@ const QByteArray issuedCheck =
     R"("payments":[{"pay_code":"0","value":"78.27","label":"Готівка"}],"taxes":"",)"
     R"("local_link":"https://check.tovira.ua/c/77"}})";
 
+// Runs the shift change `name` once against the fixture; nothing when `name` is not a shift change.
+std::optional<ShiftChange> runShiftChange(const QString &name, ApiFixture &f) {
+    if (name == "openShift")
+        return QCoro::waitFor(openShift(f.client));
+    if (name == "closeShift")
+        return QCoro::waitFor(closeShift(f.client));
+    if (name == "depositing")
+        return QCoro::waitFor(depositing(f.client, "500"));
+    if (name == "withdrawaling")
+        return QCoro::waitFor(withdrawaling(f.client, "120.50"));
+    return std::nullopt;
+}
+
 // Runs the operation `name` once against the fixture; whether it gave a result.
 bool runOperation(const QString &name, ApiFixture &f, Preferences &prefs) {
     SaleMap sale = plainSale();
@@ -146,14 +159,8 @@ bool runOperation(const QString &name, ApiFixture &f, Preferences &prefs) {
         return gave(QCoro::waitFor(getCheck(f.client, {{"guid", "g-1"}})));
     if (name == "getShift")
         return !QCoro::waitFor(getShift(f.client)).failed();
-    if (name == "openShift")
-        return QCoro::waitFor(openShift(f.client));
-    if (name == "closeShift")
-        return QCoro::waitFor(closeShift(f.client));
-    if (name == "depositing")
-        return QCoro::waitFor(depositing(f.client, "500"));
-    if (name == "withdrawaling")
-        return QCoro::waitFor(withdrawaling(f.client, "120.50"));
+    if (const std::optional<ShiftChange> change = runShiftChange(name, f))
+        return change->accepted();
     if (name == "getTerminalToken")
         return gave(QCoro::waitFor(getTerminalToken(f.client, sale)));
     if (name == "getTapXPhoneToken")
@@ -433,6 +440,57 @@ private slots:
         QVERIFY(runOperation(operation, f, prefs));
         QCOMPARE(f.sentPaths(), QStringList{path});
         QCOMPARE(sentQ(f, 0), q);
+    }
+
+    // A shift change tells the back office's "no", with its words, from an answer that never came
+    // or cannot be read: only the first says the change was not made.
+    void shiftChangeOutcomes_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<ScriptedResponse>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason"); // "*": any text but ""
+
+        const int accepted = int(ShiftChange::Outcome::Accepted);
+        const int refused = int(ShiftChange::Outcome::Refused);
+        const int unknown = int(ShiftChange::Outcome::Unknown);
+        for (const QString operation : {"openShift", "closeShift", "depositing", "withdrawaling"}) {
+            const QByteArray name = operation.toUtf8();
+            QTest::addRow("%s accepted", name.constData())
+                << operation << ScriptedResponse::json(R"({"status":"ok","data":{"id":"15"}})") << accepted
+                << "";
+            QTest::addRow("%s refused", name.constData())
+                << operation
+                << ScriptedResponse::json(R"({"status":"error","message":"Недостатньо готівки в касі"})")
+                << refused << "Недостатньо готівки в касі";
+            QTest::addRow("%s refused without words", name.constData())
+                << operation << ScriptedResponse::json(R"({"status":"fail"})") << refused << "";
+            QTest::addRow("%s answered 500", name.constData())
+                << operation << ScriptedResponse::json(R"({"status":"error","message":"x"})", 500) << unknown
+                << "*";
+            QTest::addRow("%s answered a page", name.constData())
+                << operation << ScriptedResponse::typed("<html>502</html>", "text/html") << unknown << "*";
+            QTest::addRow("%s unreachable", name.constData())
+                << operation << ScriptedResponse::hangUp() << unknown << "*";
+        }
+    }
+
+    void shiftChangeOutcomes() {
+        QFETCH(QString, operation);
+        QFETCH(ScriptedResponse, answer);
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        ApiFixture f;
+        f.server.enqueue(answer);
+
+        const std::optional<ShiftChange> change = runShiftChange(operation, f);
+
+        QVERIFY(change);
+        QCOMPARE(int(change->outcome), outcome);
+        QCOMPARE(change->accepted(), outcome == int(ShiftChange::Outcome::Accepted));
+        if (reason == "*")
+            QVERIFY(!change->reason.isEmpty());
+        else
+            QCOMPARE(change->reason, reason);
     }
 
     void historyReads() {

@@ -12,6 +12,7 @@ class Navigator;
 class Dialogs;
 class SaleJournal;
 class CardLedger;
+class CashJournal;
 class AcquiringFlows;
 class ReceiptPrinting;
 
@@ -34,6 +35,8 @@ struct AppContext {
     SaleJournal *saleJournal = nullptr;
     // Every card request to a terminal or an acquiring app; a till without one takes no card.
     CardLedger *cardLedger = nullptr;
+    // The record of the cash deposits and withdrawals sent; a till without one sends none.
+    CashJournal *cashJournal = nullptr;
     // The card flows of the acquiring modules; none: such a sale is not taken.
     AcquiringFlows *acquiring = nullptr;
     // The receipt printing; none: the completion screen prints nothing.

@@ -5,8 +5,10 @@
 #include "common/transferError.h"
 #include "config/config.h"
 #include "platform/dialogs.h"
+#include "sales/cashJournal.h"
 #include "sales/salesOperations.h"
 #include "utils/decimalTextInputFormatter.h"
+#include "text/numberText.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
@@ -16,9 +18,48 @@
 namespace tovira {
 
 namespace {
+
 const QString noNetworkTitle = QStringLiteral("Помилка мережі");
-// The back office's own refusal, as the client words it.
-const QString refusalPrefix = QStringLiteral("api: ");
+
+CashEntry::Kind kindOf(ShiftActivityState::Operation operation) {
+    return operation == ShiftActivityState::Operation::Withdrawal ? CashEntry::Kind::Withdrawal
+                                                                  : CashEntry::Kind::Deposit;
+}
+
+// The operation and its amount as the cashier is told about them: "Видача готівки 120.50".
+QString operationText(CashEntry::Kind kind, qint64 cents) {
+    const QString name = kind == CashEntry::Kind::Withdrawal ? QStringLiteral("Видача готівки")
+                                                             : QStringLiteral("Внесення готівки");
+    return name + u' ' + num::centsText(cents);
+}
+
+QString wrongAmount(const QString &amount) {
+    return QStringLiteral("Невірна сума «%1».").arg(amount);
+}
+
+QString noJournal(const QString &what) {
+    return what + QStringLiteral(": журнал готівки каси недоступний, операцію не надіслано.");
+}
+
+QString unreadableTotals(const QString &what) {
+    return what + QStringLiteral(": підсумки зміни не читаються, тож результат операції не можна було б"
+                                 " перевірити. Операцію не надіслано.");
+}
+
+QString lostAnswer(const QString &what) {
+    return what + QStringLiteral(": відповіді не отримано. Операцію могло бути проведено; перед наступною"
+                                 " спробою її буде перевірено за підсумками зміни.");
+}
+
+QString madeAlready(const QString &what) {
+    return what + QStringLiteral(": операцію проведено, вона є в підсумках зміни. Вдруге не надіслано.");
+}
+
+QString stillUnknown(const QString &what) {
+    return what + QStringLiteral(": за підсумками зміни не вдалося перевірити, чи операцію проведено."
+                                 " Вдруге не надіслано; спробуйте пізніше.");
+}
+
 } // namespace
 
 ShiftActivityState::ShiftActivityState(AppContext &context)
@@ -81,9 +122,16 @@ QCoro::Task<> ShiftActivityState::getshift() {
     setLoading(false);
 }
 
+bool ShiftActivityState::movesCash(Operation operation) {
+    return operation == Operation::Deposit || operation == Operation::Withdrawal;
+}
+
+QString &ShiftActivityState::amountField(Operation operation) {
+    return operation == Operation::Withdrawal ? m_withdrawalAmount : m_depositAmount;
+}
+
 QCoro::Task<> ShiftActivityState::run(Operation operation) {
-    if ((operation == Operation::Deposit && m_depositAmount.isEmpty()) ||
-        (operation == Operation::Withdrawal && m_withdrawalAmount.isEmpty()) || m_loading)
+    if ((movesCash(operation) && amountField(operation).isEmpty()) || m_loading)
         co_return;
     const QPointer<ShiftActivityState> self(this);
     AppContext &app = context();
@@ -95,43 +143,132 @@ QCoro::Task<> ShiftActivityState::run(Operation operation) {
         }
         co_return;
     }
-    const bool done = co_await send(operation);
+    if (!self)
+        co_return;
+    if (movesCash(operation))
+        co_await moveCash(operation);
+    else
+        co_await changeShift(operation);
+}
+
+QCoro::Task<> ShiftActivityState::changeShift(Operation operation) {
+    const QPointer<ShiftActivityState> self(this);
+    ToviraAPI &api = context().api;
+    const ShiftChange change =
+        co_await (operation == Operation::Open ? tovira::openShift(api) : tovira::closeShift(api));
     if (!self)
         co_return;
     setLoading(false);
-    if (!done) {
-        showFailure();
+    switch (change.outcome) {
+    case ShiftChange::Outcome::Accepted:
+        succeed();
+        break;
+    case ShiftChange::Outcome::Refused:
+        showRefusal(QString(), change.reason);
+        break;
+    case ShiftChange::Outcome::Unknown:
+        tell(failedTitle, failedMessage);
+        break;
+    }
+}
+
+QCoro::Task<> ShiftActivityState::moveCash(Operation operation) {
+    const QPointer<ShiftActivityState> self(this);
+    AppContext &app = context();
+    const CashEntry::Kind kind = kindOf(operation);
+    const QString amount = amountField(operation);
+    const std::optional<qint64> cents = num::cents(amount);
+    if (!cents) {
+        setLoading(false);
+        tell(notSentTitle, wrongAmount(amount));
         co_return;
     }
-    app.config.session.setTerminalLabel(m_shiftId);
+    const QString what = operationText(kind, *cents);
+    if (!app.cashJournal) {
+        setLoading(false);
+        tell(notSentTitle, noJournal(what));
+        co_return;
+    }
+    if (!co_await settleOpen(operation) || !self)
+        co_return;
+    const std::optional<CashTotals> before = CashTotals::of(m_shift);
+    if (!before) {
+        setLoading(false);
+        tell(notSentTitle, unreadableTotals(what));
+        co_return;
+    }
+    const CashSending sending = co_await sendCash(app.api, *app.cashJournal, kind, amount, *cents, *before);
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (!sending.journaled) {
+        tell(notSentTitle, noJournal(what));
+        co_return;
+    }
+    switch (sending.change.outcome) {
+    case ShiftChange::Outcome::Accepted:
+        succeed();
+        break;
+    case ShiftChange::Outcome::Refused:
+        showRefusal(what, sending.change.reason);
+        break;
+    case ShiftChange::Outcome::Unknown:
+        tell(unknownTitle, lostAnswer(what));
+        break;
+    }
+}
+
+QCoro::Task<bool> ShiftActivityState::settleOpen(Operation operation) {
+    const QPointer<ShiftActivityState> self(this);
+    AppContext &app = context();
+    const CashEntry::Kind kind = kindOf(operation);
+    for (const CashEntry &entry : app.cashJournal->open()) {
+        if (entry.kind != kind)
+            continue;
+        const CashSettlement settlement = co_await settleCash(app.api, *app.cashJournal, entry);
+        if (!self)
+            co_return false;
+        showShift(settlement.shift);
+        const QString what = operationText(kind, entry.amountCents);
+        if (settlement.outcome == CashSettlement::Outcome::Done) {
+            // What the field held has been made: a tap more is a new operation, typed anew.
+            amountField(operation).clear();
+            setLoading(false);
+            tell(alreadyDoneTitle, madeAlready(what));
+            co_return false;
+        }
+        if (settlement.outcome == CashSettlement::Outcome::Unknown) {
+            setLoading(false);
+            tell(unknownTitle, stillUnknown(what));
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+// The shift a settlement read becomes the one shown (and the one the next operation is sent against).
+void ShiftActivityState::showShift(const ShiftResult &result) {
+    if (result.failed())
+        return;
+    m_shift = result.shift;
+    m_shiftId = m_shift.isOpen() ? m_shift.id : QString();
+    emit changed();
+}
+
+void ShiftActivityState::succeed() {
+    context().config.session.setTerminalLabel(m_shiftId);
     close(QVariant::fromValue(NoAnswer{}));
 }
 
-QCoro::Task<bool> ShiftActivityState::send(Operation operation) {
-    ToviraAPI &api = context().api;
-    switch (operation) {
-    case Operation::Open:
-        return tovira::openShift(api);
-    case Operation::Deposit:
-        return depositing(api, m_depositAmount);
-    case Operation::Withdrawal:
-        return withdrawaling(api, m_withdrawalAmount);
-    case Operation::Close:
-        break;
-    }
-    return tovira::closeShift(api);
+void ShiftActivityState::tell(const QString &title, const QString &message) {
+    oneButtonDialog(context().dialogs, this, title, message);
 }
 
-// A refusal shows the back office's reason; a request that did not get through asks to try again.
-// A refusal without a reason ("null" as the client words it) is still a refusal, told without one.
-void ShiftActivityState::showFailure() {
-    const QString reason = context().api.err();
-    if (!reason.startsWith(refusalPrefix)) {
-        oneButtonDialog(context().dialogs, this, failedTitle, failedMessage);
-        return;
-    }
-    const QString told = reason.mid(refusalPrefix.size());
-    oneButtonDialog(context().dialogs, this, refusedTitle, told == u"null" ? QString() : told);
+// A refusal shows the back office's reason, after the operation and amount it refused when there is one.
+void ShiftActivityState::showRefusal(const QString &what, const QString &words) {
+    if (what.isEmpty())
+        return tell(refusedTitle, words);
+    tell(refusedTitle, words.isEmpty() ? what : what + QStringLiteral(": ") + words);
 }
 
 } // namespace tovira

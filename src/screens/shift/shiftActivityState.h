@@ -2,6 +2,7 @@
 #include "common/screenArgs.h"
 #include "common/screenState.h"
 #include "models/shift.h"
+#include "sales/salesOperations.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,7 +13,8 @@ namespace tovira {
 
 // The working shift as the back office reports it, and its four operations: open, deposit,
 // withdraw and close. A successful operation closes the screen; the next opening shows the new
-// figures.
+// figures. A deposit or withdrawal goes through the cash journal: one whose answer was lost is never
+// sent again before the shift's totals tell whether it was made.
 class ShiftActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -34,6 +36,9 @@ public:
     static inline const QString failedTitle = QStringLiteral("Network error");
     static inline const QString failedMessage = QStringLiteral("Please try again");
     static inline const QString refusedTitle = QStringLiteral("Операцію відхилено");
+    static inline const QString unknownTitle = QStringLiteral("Результат операції невідомий");
+    static inline const QString alreadyDoneTitle = QStringLiteral("Операцію вже проведено");
+    static inline const QString notSentTitle = QStringLiteral("Операцію не надіслано");
 
     enum class Operation { Open, Deposit, Withdrawal, Close };
 
@@ -74,8 +79,19 @@ public:
 
 private:
     static QVariantList payLines(const QList<Pay> &pays);
-    QCoro::Task<bool> send(Operation operation);
-    void showFailure();
+    static bool movesCash(Operation operation);
+    QString &amountField(Operation operation);
+    // Open and close: sent as they are.
+    QCoro::Task<> changeShift(Operation operation);
+    // A deposit or withdrawal: its open entries settled first, then sent through the journal.
+    QCoro::Task<> moveCash(Operation operation);
+    // Settles the journal's open entries of the operation by the shift's totals; true when it may be sent.
+    QCoro::Task<bool> settleOpen(Operation operation);
+    void showShift(const ShiftResult &result);
+    void succeed();
+    // `what`: the operation and its amount, named in what the cashier is told ("" for open and close).
+    void showRefusal(const QString &what, const QString &words);
+    void tell(const QString &title, const QString &message);
     void setLoading(bool loading);
 
     bool m_loading = false;

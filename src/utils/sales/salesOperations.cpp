@@ -39,15 +39,48 @@ ShiftResult shiftFailure(ToviraAPI &api) {
     return {ShiftResult::State::Failed, Shift(), api.err()};
 }
 
-// A shift change named `name`: true when accepted. `logAnswer`: the answer, or null, goes to the console.
-QCoro::Task<bool> changeShift(ToviraAPI &api, QString path, boost::json::object params, QString name,
-                              bool logAnswer) {
-    const auto envelope =
-        co_await operation::send(api, std::move(path), std::move(params), name + QStringLiteral("() error:"));
+// The back office's words in a refusal as the client frames it ("api: " + its "message"); a
+// message it did not give reads "null" there.
+QString refusalWords(const ApiResult &refusal) {
+    const QString words = refusal.refusal.mid(QStringLiteral("api: ").size());
+    return words == u"null" ? QString() : words;
+}
+
+// What a shift change's answer says. The kind is told by what came back, not by the error's text:
+// a 200 body judged as refused is the back office's "no"; no body at all, or one that is not a
+// JSON object, tells nothing.
+ShiftChange shiftChangeOf(ToviraAPI &api, const ApiBody &answer, const QString &prefix,
+                          std::optional<boost::json::object> *envelope) {
+    using Outcome = ShiftChange::Outcome;
+    if (answer.transportFailure) {
+        fail(api, prefix, *answer.transportFailure);
+        return {Outcome::Unknown, *answer.transportFailure};
+    }
+    if (!answer.utf8) {
+        operation::failRefused(api, prefix);
+        return {Outcome::Unknown, QStringLiteral("the answer's status was not 200")};
+    }
+    ApiResult judged = api.judge(*answer.utf8);
+    if (judged.accepted()) {
+        *envelope = std::move(judged.envelope);
+        return {Outcome::Accepted, QString()};
+    }
+    operation::failRefused(api, prefix);
+    if (judged.refusal.isEmpty())
+        return {Outcome::Unknown, QStringLiteral("the answer is not a JSON object")};
+    return {Outcome::Refused, refusalWords(judged)};
+}
+
+// A shift change named `name`. `logAnswer`: the answer, or null, goes to the console.
+QCoro::Task<ShiftChange> changeShift(ToviraAPI &api, QString path, boost::json::object params, QString name,
+                                     bool logAnswer) {
+    const ApiBody answer = co_await api.apiBody(std::move(path), std::move(params));
+    std::optional<boost::json::object> envelope;
+    const ShiftChange change = shiftChangeOf(api, answer, name + QStringLiteral("() error:"), &envelope);
     if (logAnswer)
         qCInfo(lcSales).noquote() << name + QStringLiteral("():")
                                   << (envelope ? operation::consoleText(*envelope) : QStringLiteral("null"));
-    co_return envelope.has_value();
+    co_return change;
 }
 
 } // namespace
@@ -121,22 +154,22 @@ QCoro::Task<ShiftResult> getShift(ToviraAPI &api) {
     co_return ShiftResult{ShiftResult::State::Open, std::move(*shift), QString()};
 }
 
-QCoro::Task<bool> openShift(ToviraAPI &api) {
+QCoro::Task<ShiftChange> openShift(ToviraAPI &api) {
     return changeShift(api, QStringLiteral("rro/depositing"), {}, QStringLiteral("openShift"), true);
 }
 
-QCoro::Task<bool> closeShift(ToviraAPI &api) {
+QCoro::Task<ShiftChange> closeShift(ToviraAPI &api) {
     return changeShift(api, QStringLiteral("rro/close"), {}, QStringLiteral("closeShift"), false);
 }
 
-QCoro::Task<bool> depositing(ToviraAPI &api, QString amount) {
+QCoro::Task<ShiftChange> depositing(ToviraAPI &api, QString amount) {
     boost::json::object params;
     params["depositing_sum"] = fields::jsonText(amount);
     return changeShift(api, QStringLiteral("rro/depositing"), std::move(params), QStringLiteral("depositing"),
                        true);
 }
 
-QCoro::Task<bool> withdrawaling(ToviraAPI &api, QString amount) {
+QCoro::Task<ShiftChange> withdrawaling(ToviraAPI &api, QString amount) {
     boost::json::object params;
     params["withdrawal_sum"] = fields::jsonText(amount);
     return changeShift(api, QStringLiteral("rro/withdrawal"), std::move(params),

@@ -51,12 +51,26 @@ struct ShiftResult {
 
 QCoro::Task<ShiftResult> getShift(ToviraAPI &api);
 
-// The shift changes: true only when the back office accepted the change. A refusal is a failure like
-// a host that cannot be reached. Opening a shift is a deposit without an amount; amounts are sent as
-// given.
-QCoro::Task<bool> openShift(ToviraAPI &api);
-QCoro::Task<bool> closeShift(ToviraAPI &api);
-QCoro::Task<bool> depositing(ToviraAPI &api, QString amount);
-QCoro::Task<bool> withdrawaling(ToviraAPI &api, QString amount);
+// How a shift change ended. Only an answer tells what the back office did: anything else (a broken
+// connection, a silent host, the time limit, a status other than 200, a body that is not a JSON
+// object) leaves the outcome unknown, and the change may have been made.
+struct ShiftChange {
+    enum class Outcome {
+        Accepted, // "status" "ok"
+        Refused,  // another "status": the back office did not make the change
+        Unknown,  // no answer to go by
+    };
+    Outcome outcome = Outcome::Unknown;
+    // Refused: the back office's own words ("" when it gave none); Unknown: why no answer came.
+    QString reason;
+
+    bool accepted() const { return outcome == Outcome::Accepted; }
+};
+
+// The shift changes. Opening a shift is a deposit without an amount; amounts are sent as given.
+QCoro::Task<ShiftChange> openShift(ToviraAPI &api);
+QCoro::Task<ShiftChange> closeShift(ToviraAPI &api);
+QCoro::Task<ShiftChange> depositing(ToviraAPI &api, QString amount);
+QCoro::Task<ShiftChange> withdrawaling(ToviraAPI &api, QString amount);
 
 } // namespace tovira

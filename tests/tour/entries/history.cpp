@@ -94,7 +94,7 @@ std::optional<Check> trade(HistoryDesk &desk) {
     config.sale.putLine(desk.code(rice), "2");
     const bool first = desk.sellCart({cash(desk.cartTotal())}).has_value();
     config.clearCart();
-    const bool deposited = QCoro::waitFor(depositing(desk.till.api, QStringLiteral("200")));
+    const bool deposited = QCoro::waitFor(depositing(desk.till.api, QStringLiteral("200"))).accepted();
     const std::optional<Customer> customer = customerWithPhone(desk);
     std::optional<Check> sold;
     if (first && deposited && customer) {
