@@ -2,6 +2,7 @@
 
 #include "common/appContext.h"
 #include "sales/cardLedger.h"
+#include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 
 #include <QJsonArray>
@@ -54,6 +55,20 @@ OpenItem cardItem(const CardAttempt &attempt) {
                     .module = attempt.module};
 }
 
+OpenItem cashItem(const CashEntry &entry) {
+    return OpenItem{.kind = entry.kind == CashEntry::Kind::Deposit ? OpenItem::Kind::Deposit
+                                                                   : OpenItem::Kind::Withdrawal,
+                    .id = entry.id,
+                    .saleId = QString(),
+                    .at = entry.sentAt,
+                    .cashier = QString(),
+                    .cents = entry.amountCents,
+                    .isRefund = false,
+                    .goods = {},
+                    .reference = QString(),
+                    .module = QString()};
+}
+
 } // namespace
 
 QList<OpenItem> openItems(const AppContext &context) {
@@ -64,6 +79,9 @@ QList<OpenItem> openItems(const AppContext &context) {
     if (context.cardLedger)
         for (const CardAttempt &attempt : context.cardLedger->open())
             items.append(cardItem(attempt));
+    if (context.cashJournal)
+        for (const CashEntry &entry : context.cashJournal->open())
+            items.append(cashItem(entry));
     std::stable_sort(items.begin(), items.end(),
                      [](const OpenItem &a, const OpenItem &b) { return a.at < b.at; });
     return items;

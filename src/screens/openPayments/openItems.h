@@ -14,9 +14,11 @@ struct OpenItem {
         Sale,           // a sale sent to the back office whose outcome is not known
         CardApproved,   // a card charged and no check carries it
         CardUnanswered, // a card request whose answer never came: it may have been charged
+        Deposit,        // cash put in whose answer was lost
+        Withdrawal,     // cash taken out whose answer was lost
     };
     Kind kind = Kind::Sale;
-    QString id; // the sale journal's entry or the card ledger's request
+    QString id; // the sale journal's entry, the card ledger's request or the cash journal's entry
     QString saleId;
     QDateTime at; // UTC
     QString cashier;
@@ -27,7 +29,7 @@ struct OpenItem {
     QString module;    // the card's acquiring module
 };
 
-// Everything still open in the sale journal and the card ledger, oldest first.
+// Everything still open in the sale journal, the card ledger and the cash journal, oldest first.
 QList<OpenItem> openItems(const AppContext &context);
 // How many there are: the drawer's badge.
 int openItemsCount(const AppContext &context);

@@ -2,6 +2,7 @@
 
 #include "common/saleSeams.h"
 #include "sales/cardLedger.h"
+#include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 #include "sales/saleSubmission.h"
 #include "text/numberText.h"
@@ -23,6 +24,10 @@ QString titleOf(const OpenItem &item) {
                              : QStringLiteral("Продаж без відповіді сервера");
     case OpenItem::Kind::CardApproved:
         return QStringLiteral("Картку оплачено, чек не видано");
+    case OpenItem::Kind::Deposit:
+        return QStringLiteral("Внесення готівки без відповіді сервера");
+    case OpenItem::Kind::Withdrawal:
+        return QStringLiteral("Видача готівки без відповіді сервера");
     case OpenItem::Kind::CardUnanswered:
         break;
     }
@@ -84,6 +89,22 @@ QString terminalTitle() {
 QString byHandQuestion() {
     return QStringLiteral("Оплату буде позначено так і прибрано зі списку незавершених. Продовжити?");
 }
+QString cashDoneTitle() {
+    return QStringLiteral("Операцію проведено");
+}
+QString cashDoneText(const OpenItem &item) {
+    return QStringLiteral("Зміна показує цю операцію на %1: її проведено.").arg(amountText(item.cents));
+}
+QString cashNotDoneTitle() {
+    return QStringLiteral("Операцію не проведено");
+}
+QString cashNotDoneText(const OpenItem &item) {
+    return QStringLiteral("Зміна не показує операції на %1: її можна провести ще раз на екрані зміни.")
+        .arg(amountText(item.cents));
+}
+QString unknownCashTitle() {
+    return QStringLiteral("Операцію не перевірено");
+}
 QString goneText() {
     return QStringLiteral("Цей запис уже змінився. Список оновлено.");
 }
@@ -114,6 +135,8 @@ QList<Action> OpenPaymentsActivityState::actionsOf(const OpenItem &item) const {
         context().saleJournal && !context().saleJournal->unresolvedFor(item.saleId).isEmpty();
     switch (item.kind) {
     case OpenItem::Kind::Sale:
+    case OpenItem::Kind::Deposit:
+    case OpenItem::Kind::Withdrawal:
         return {Action::LookUp};
     case OpenItem::Kind::CardApproved: {
         QList<Action> actions{Action::IssueCheck};
@@ -191,7 +214,39 @@ QCoro::Task<> OpenPaymentsActivityState::run(int row, Action action) {
     reload();
 }
 
+// A deposit or withdrawal is settled by the shift's totals.
+QCoro::Task<> OpenPaymentsActivityState::lookUpCash(OpenItem item) {
+    CashJournal *journal = context().cashJournal;
+    std::optional<CashEntry> entry;
+    for (const CashEntry &open : journal ? journal->open() : QList<CashEntry>())
+        if (open.id == item.id)
+            entry = open;
+    if (!entry) {
+        oneButtonDialog(context().dialogs, this, transferTitle(), goneText());
+        co_return;
+    }
+    const QPointer<OpenPaymentsActivityState> self(this);
+    const CashSettlement settled = co_await settleCash(context().api, *journal, *entry);
+    if (!self)
+        co_return;
+    switch (settled.outcome) {
+    case CashSettlement::Outcome::Done:
+        oneButtonDialog(context().dialogs, this, cashDoneTitle(), cashDoneText(item));
+        break;
+    case CashSettlement::Outcome::NotDone:
+        oneButtonDialog(context().dialogs, this, cashNotDoneTitle(), cashNotDoneText(item));
+        break;
+    case CashSettlement::Outcome::Unknown:
+        oneButtonDialog(context().dialogs, this, unknownCashTitle(), unknownText(settled.reason));
+        break;
+    }
+}
+
 QCoro::Task<> OpenPaymentsActivityState::lookUp(OpenItem item) {
+    if (item.kind == OpenItem::Kind::Deposit || item.kind == OpenItem::Kind::Withdrawal) {
+        co_await lookUpCash(std::move(item));
+        co_return;
+    }
     SaleJournal &journal = *context().saleJournal;
     QList<JournalEntry> entries = journal.unresolvedFor(item.saleId);
     if (item.kind == OpenItem::Kind::Sale)

@@ -51,6 +51,7 @@ public:
 
 private:
     QCoro::Task<> lookUp(OpenItem item);
+    QCoro::Task<> lookUpCash(OpenItem item);
     QCoro::Task<> issueCheck(OpenItem item);
     QCoro::Task<> refundOnDevice(OpenItem item);
     QCoro::Task<> settleByHand(OpenItem item, Action action);

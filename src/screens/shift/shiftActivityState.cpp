@@ -7,8 +7,8 @@
 #include "platform/dialogs.h"
 #include "sales/cashJournal.h"
 #include "sales/salesOperations.h"
-#include "utils/decimalTextInputFormatter.h"
 #include "text/numberText.h"
+#include "utils/decimalTextInputFormatter.h"
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
