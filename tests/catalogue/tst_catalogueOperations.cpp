@@ -435,7 +435,7 @@ private slots:
         const boost::json::object form{{"code", "17"},      {"name", "Хліб"},    {"priceRetailUAH", "0"},
                                        {"categoryId", "3"}, {"description", ""}, {"unitsCode", ""},
                                        {"barcode", ""},     {"tax_group", ""},   {"code_uktzed", ""}};
-        QVERIFY(QCoro::waitFor(update(office.api, "catalog/product_update", form)));
+        QVERIFY(QCoro::waitFor(update(office.api, QUrl(), "catalog/product_update", form)));
         QCOMPARE(office.server.requests().first().path, "/1.0/catalog/product_update");
         const auto sent = office.sentParams(0).as_object();
         QCOMPARE(sent.at("priceRetailUAH"), boost::json::value("0"));
@@ -447,14 +447,14 @@ private slots:
     void updateRefusedOrUnreachable() {
         Office office;
         office.server.enqueueJson(R"({"status":"error","message":"duplicate barcode"})");
-        const Outcome<void> refused =
-            QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "x"}}));
+        const Outcome<std::optional<Product>> refused =
+            QCoro::waitFor(update(office.api, QUrl(), "catalog/product_add", {{"name", "x"}}));
         QVERIFY(!refused);
         QCOMPARE(refused.reason, "api: duplicate barcode");
         QCOMPARE(office.api.err(), "api: duplicate barcode");
         office.server.enqueue(ScriptedResponse::hangUp());
         ConsoleCapture capture;
-        const Outcome<void> lost = QCoro::waitFor(update(office.api, "catalog/product_add", {{"name", "y"}}));
+        const Outcome<std::optional<Product>> lost = QCoro::waitFor(update(office.api, QUrl(), "catalog/product_add", {{"name", "y"}}));
         QVERIFY(!lost);
         QCOMPARE(lost.reason, "");
         QVERIFY(capture.anyContains("update() error:"));

@@ -225,12 +225,15 @@ void officeRows(PayBy pay) {
     const bool nfc = pay == PayBy::Nfc;
     const char *transfer = "Помилка передачі даних.";
     // An answer lost after a cash sale left is looked up; a card charged for it is kept for the next
-    // press; an NFC check not fetched is asked for again.
+    // press; an NFC check not fetched is asked for again. Once the till has waited its whole time
+    // limit, "not found" is final; an answer that failed at once may still be a check on its way.
     const char *lost = pay == PayBy::Cash ? "Чек не видано" : transfer;
     const char *lostText = pay == PayBy::Card ? "Картку оплачено, але чек не видано" : "";
+    const char *unclear = nfc ? transfer : "Чек міг бути виданий";
+    const char *unclearText = pay == PayBy::Card ? "the back office may still be issuing it" : "";
     row("office refuses", Fault::OfficeRefuses, pay, transfer, "Тимчасова помилка сервера (перевірка)");
-    row("office answers 500", Fault::OfficeHttp500, pay, lost, lostText);
-    row("office answers not JSON", Fault::OfficeNotJson, pay, lost, lostText);
+    row("office answers 500", Fault::OfficeHttp500, pay, unclear, unclearText);
+    row("office answers not JSON", Fault::OfficeNotJson, pay, unclear, unclearText);
     // The slow answer's check is issued meanwhile: the lookup finds it.
     if (nfc)
         row("office answers slowly", Fault::OfficeSlow, pay, transfer, "");
@@ -242,8 +245,8 @@ void officeRows(PayBy pay) {
     else
         quiet("office drops the connection after issuing", Fault::OfficeDropsAfterIssue, pay);
     // The check of the sale before: never taken for this sale's.
-    row("office answers an earlier sale's check", Fault::OfficeRepeats, pay, lost,
-        nfc ? "Сервер відповів чеком іншого продажу" : lostText);
+    row("office answers an earlier sale's check", Fault::OfficeRepeats, pay, unclear,
+        nfc ? "Сервер відповів чеком іншого продажу" : unclearText);
     row("office restarts mid-sale", Fault::OfficeRestarts, pay, nfc ? transfer : "Чек міг бути виданий", "");
 }
 
@@ -441,6 +444,9 @@ void TestFaultMatrix::expectTold(qsizetype from, const QString &title, const QSt
 // answer was lost) until the sale is issued.
 void TestFaultMatrix::payUntilIssued(PaymentActivityState &state) {
     const qsizetype issuedBefore = m_issuedBefore;
+    // A sale still in doubt is settled only once the back office's time for it has passed.
+    if (!m_rig->journal.unresolved().isEmpty())
+        QTest::qWait(kRequestLimitMs);
     for (int presses = 0; presses < 3 && completions(*m_rig).size() == issuedBefore; ++presses) {
         m_rig->till->dialogs.answers = {true};
         press(state);

@@ -114,10 +114,10 @@ boost::json::object guidParams(const QString &guid) {
 // passed since (both times are the till's own). Before that an unclear failure (a 5xx, a dropped
 // connection) may still be a check on its way.
 bool pastIssuing(const ToviraAPI &api, const QDateTime &sentAt, const QDateTime &now) {
-    // A time limit may end up to a twentieth early (Qt's coarse timers): a write the till gave up on
-    // after its whole limit has had the back office's time.
+    // A write the till gave up on after its whole limit has had the back office's time; that limit
+    // is kept by a coarse timer, which may end it a little early.
     const qint64 limitMs = api.settings().requestTimeoutMs;
-    return sentAt.msecsTo(now) >= limitMs - limitMs / 20;
+    return sentAt.msecsTo(now) >= limitMs - limitMs / 10;
 }
 
 } // namespace
