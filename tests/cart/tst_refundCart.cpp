@@ -49,7 +49,7 @@ private slots:
         else
             outcome = config.sale.setLineDiscount("B", {true, "50"});
         QCOMPARE(outcome, DiscountOutcome::Fixed);
-        QCOMPARE(discountEntries(config), (QStringList{"A=1", "B=0"}));
+        QCOMPARE(discountEntries(config), (QStringList{"A=1.0", "B=0.0"}));
         QCOMPARE(num::fixed(config.sale.cartSumWithDiscount(), 2), QStringLiteral("54.50"));
     }
 

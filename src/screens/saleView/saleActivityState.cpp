@@ -181,8 +181,7 @@ void SaleActivityState::showComment() {
 }
 
 void SaleActivityState::refund() {
-    if (!m_loading)
-        beginRefund();
+    beginRefund();
 }
 
 QCoro::Task<> SaleActivityState::beginRefund() {
