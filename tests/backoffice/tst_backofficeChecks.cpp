@@ -1,6 +1,7 @@
 // Sales and refunds at the local back office over real HTTP: what is checked before a check is issued,
 // what an issued check holds, how it changes the stock, and the check's pages and QR code.
 #include "backoffice/database.h"
+#include "backoffice/money.h"
 #include "backoffice/saleDesk.h"
 #include "support/testMain.h"
 
@@ -346,6 +347,46 @@ private slots:
         QCOMPARE(desk.sell(refund).message(), message);
         QCOMPARE(desk.product(kMilk).cur_adr_ostatok, stock);
         QCOMPARE(desk.dayChecks().size(), documents);
+    }
+
+    // A refund pays back for a product no more than the sale took for it, less earlier refunds of it;
+    // refunds of one milk each with the given discounts.
+    void refundMoneyStaysWithinTheSale_data() {
+        QTest::addColumn<QString>("sold");          // milk sold, at 39.90
+        QTest::addColumn<QString>("soldDiscount");  // of the sale's line
+        QTest::addColumn<QStringList>("discounts"); // of the refunds
+        QTest::addColumn<QString>("message");       // of the last refund; "" when every one is issued
+        QTest::newRow("sold at 20 % off, refunded without it")
+            << "1.000"
+            << "7.98" << QStringList{""}
+            << "За товар «" + kMilk + "» сплачено 31.92, вже повернуто 0.00: повернути ще 39.90 не можна";
+        QTest::newRow("3 less 1.00, the third rounded like the others")
+            << "3.000"
+            << "1.00" << QStringList{"0.33", "0.33", "0.33"}
+            << "За товар «" + kMilk + "» сплачено 118.70, вже повернуто 79.14: повернути ще 39.57 не можна";
+        QTest::newRow("3 less 1.00, the third takes the rest")
+            << "3.000"
+            << "1.00" << QStringList{"0.33", "0.33", "0.34"} << QString();
+    }
+    void refundMoneyStaysWithinTheSale() {
+        QFETCH(QString, sold);
+        QFETCH(QString, soldDiscount);
+        QFETCH(QStringList, discounts);
+        QFETCH(QString, message);
+        SaleDesk desk;
+        QVERIFY(desk.ready());
+        const tovira::Product milk = desk.product(kMilk);
+        const qint64 soldCents = tovira::backoffice::money::lineCents(3990, *money::units(sold, 3, 6)) -
+                                 *money::units(soldDiscount, 2, 6);
+        const auto sale =
+            dataOf(desk.sell({{desk.line(milk, sold, soldDiscount)}, {desk.cash(money::centsText(soldCents))}}));
+        QVERIFY(!sale.empty());
+        for (qsizetype i = 0; i < discounts.size(); ++i) {
+            const QString paid = money::centsText(3990 - money::units(discounts[i], 2, 6).value_or(0));
+            const HttpResult answer = desk.sell(TillSale::refundOf(
+                member(sale, "guid"), {desk.line(milk, "1.000", discounts[i])}, {desk.cash(paid)}));
+            QCOMPARE(answer.message(), i + 1 == discounts.size() ? message : QString());
+        }
     }
 
     void numbersOnlyGrowAcrossRestarts() {

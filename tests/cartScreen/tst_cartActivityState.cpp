@@ -278,11 +278,12 @@ private slots:
     void cancelCheck() {
         QFETCH(bool, answer);
         fillExample(app->config);
-        app->config.sale.startRefund({"g-42", "", ""});
-        app->config.sale.applyCustomer(customer("5"));
         CartActivityState state(app->context);
         answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();
+        // The discounted sale becomes the check being refunded.
+        app->config.sale.startRefund({"g-42", "", ""});
+        app->config.sale.applyCustomer(customer("5"));
         app->dialogs.answers = {answer};
 
         state.cancelCheck();
@@ -397,6 +398,35 @@ private slots:
         QCOMPARE(state.editedCode(), code);
         QTEST(app->config.sale.cart().value(code), "quantity");
         QTEST(rowTexts(state, &CartRow::quantity).at(code == "A" ? 0 : 2), "quantity");
+    }
+
+    // A refund takes no discount and no more than the check sold; its rows show the sold price even
+    // when the catalogue has another one today.
+    void refundCartOnlyLowersQuantities() {
+        fillExample(app->config);
+        CartActivityState state(app->context);
+        answerNext(*app, discountAnswer(true, "10"));
+        state.addDiscount();
+        app->config.sale.startRefund({"g-42", "", ""});
+        app->config.catalogue.putProduct(product("A", "12.00"));
+        const qsizetype steps = app->navigator.steps.size();
+        state.refresh();
+        QVERIFY(!state.discountEditable());
+        state.addDiscount();
+        state.addProductDiscount("A");
+        QCOMPARE(app->navigator.steps.size(), steps);
+        QCOMPARE(rowTexts(state, &CartRow::price), QStringList({"10.00 грн", "25.50 грн", "89.90 грн"}));
+
+        answerNext(*app, QString("5"));
+        state.editQuantity("A");
+        QCOMPARE(app->config.sale.cart().value("A"), "3");
+        QCOMPARE(app->dialogs.shown.size(), 1);
+        QCOMPARE(app->dialogs.shown[0].message, "За чеком можна повернути не більше 3 товару «Товар A»");
+        answerNext(*app, QString("1"));
+        state.editQuantity("A");
+        // One of three at 10.00 less its share of the 3.00 sold off.
+        QCOMPARE(rowTexts(state, &CartRow::sum).at(0), "9.00 грн ");
+        QCOMPARE(state.discountLabel(), "Знижка: 6.70");
     }
 
     // A quantity change spreads the check discount entered on the cart again over the new subtotal.

@@ -1,6 +1,7 @@
 // The day's checks and the check view through their state classes: the grouping under date
 // headings, the rows' texts, the loads against the local back office, and the refund that the
 // check view starts.
+#include "cart/cartActivityState.h"
 #include "common/saleSeams.h"
 #include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
@@ -21,6 +22,9 @@ namespace {
 
 const QString rice = QStringLiteral("Рис довгозерновий 1 кг");
 const QString coffee = QStringLiteral("Кава мелена «Ambassador» 225 г");
+const QString milk = QStringLiteral("Молоко «Галичина» 2,5% 900 мл");
+const QString kefir = QStringLiteral("Кефір «Яготинський» 1% 900 г");
+const QString beer = QStringLiteral("Пиво «Львівське» Світле 0,5 л");
 const QString transferTitle = QStringLiteral("Помилка передачі данних ...");
 
 Sale saleAt(const QString &created) {
@@ -75,6 +79,35 @@ std::unique_ptr<SaleActivityState> openedCheck(HistoryDesk &desk, const Sale &sa
     return QTest::qWaitFor([&] { return !view->loading(); }) ? std::move(view) : nullptr;
 }
 
+// Opens `sold` from the day's list and presses "Повернення"; the check view once the refund has
+// started (or was refused), nothing when the check could not be opened.
+std::unique_ptr<SaleActivityState> refundOf(HistoryDesk &desk, const Check &sold) {
+    const std::optional<Sale> sale = listed(desk, sold.guid);
+    auto view = sale ? openedCheck(desk, *sale) : nullptr;
+    if (!view)
+        return nullptr;
+    view->refund();
+    return QTest::qWaitFor([&] { return !view->loading(); }) ? std::move(view) : nullptr;
+}
+
+// Sells `quantity` of the goods `name` less a money discount on the line, paid in cash.
+std::optional<Check> sellLine(HistoryDesk &desk, const QString &name, const QString &quantity,
+                              const DiscountEntry &discount = {}) {
+    Config &config = desk.till.config;
+    config.clearCart();
+    config.sale.putLine(desk.code(name), quantity);
+    if (!discount.figure.isEmpty() &&
+        config.sale.setLineDiscount(desk.code(name), discount) != DiscountOutcome::Applied)
+        return std::nullopt;
+    std::optional<Check> sold = desk.sellCart({cash(desk.cartTotal())});
+    config.clearCart();
+    return sold;
+}
+
+QString money(const QString &text) {
+    return num::fixed(num::parse(text).value_or(-1), 2);
+}
+
 } // namespace
 
 class HistoryScreensTest : public QObject {
@@ -96,6 +129,15 @@ private slots:
     void refundGathersLinesAtSoldPrices();
     void refundQuantityOnlyGoesDown();
     void refundPaysBackWhatWasPaid();
+    void refundKeepsTheChecksDiscounts_data();
+    void refundKeepsTheChecksDiscounts();
+    void partialRefundsAddUpToTheSale_data();
+    void partialRefundsAddUpToTheSale();
+    void refundOfGoodsNowWithoutAPrice_data();
+    void refundOfGoodsNowWithoutAPrice();
+    void dashboardAddsOnlyWhatTheCheckAllows();
+    void refundSendsTheLabelsChosen();
+    void refundNotStartedWithoutEarlierRefunds();
     void printsTheLoadedCheck_data();
     void printsTheLoadedCheck();
 };
@@ -321,7 +363,7 @@ void HistoryScreensTest::refundRrn() {
     QVERIFY(view);
     QCOMPARE(view->fiscalText().startsWith(u"Не фіскальний"), !fiscal);
     QVERIFY(view->canRefund());
-    view->refund();
+    QCoro::waitFor(view->beginRefund());
     QVERIFY(config.sale.isRefund());
     QCOMPARE(config.sale.refundFromRnn(), rrn);
     QCOMPARE(config.sale.refundFrom(), sold->guid);
@@ -349,33 +391,43 @@ void HistoryScreensTest::refundGathersLinesAtSoldPrices() {
     Check check;
     check.sales = {lineOf("A", "2", "10.00", "1.00", {"L1", "L2"}), lineOf("gone", "1", "3.00", "0"),
                    lineOf("A", "1", "11.00", "0.50", {"L3"}), lineOf("B", "1", "5.00", "")};
-    const RefundLines refund = refundLinesOf(check, catalogue);
+    // An earlier refund took one A back, with its label, for 10.17.
+    Check earlier;
+    earlier.sales = {lineOf("A", "1", "11.00", "0.83", {"L2"})};
+    const RefundGoods refund = refundGoodsOf(check, {earlier}, catalogue);
     QCOMPARE(refund.leftOut, QStringList{"gone"});
-    QCOMPARE(refund.lines.size(), 2);
-    const SoldLine &a = refund.lines[0].second;
-    QCOMPARE(refund.lines[0].first, QStringLiteral("A"));
-    QCOMPARE(a.quantity, QStringLiteral("3"));
-    QCOMPARE(a.price, QStringLiteral("11.00"));
-    // Paid 20.00 + 11.00 - 1.50 = 29.50; at 11.00 a piece the line asks 33.00, so 3.50 comes off.
-    QCOMPARE(num::fixed(a.discount, 2), QStringLiteral("3.50"));
-    QCOMPARE(a.exciseLabels, (QStringList{"L1", "L2", "L3"}));
-    QCOMPARE(refund.lines[1].second.quantity, QStringLiteral("1"));
+    const RefundableCheck &goods = refund.goods;
+    QCOMPARE(goods.codes(), (QStringList{"A", "B"}));
+    QCOMPARE(goods.price("A"), QStringLiteral("11.00"));
+    QCOMPARE(goods.quantityLeft("A"), QStringLiteral("2"));
+    QCOMPARE(goods.labelsLeft("A"), (QStringList{"L1", "L3"}));
+    // Paid 20.00 - 1.00 + 11.00 - 0.50 = 29.50, of which 19.33 is left: at 11.00 a piece the last two
+    // ask 22.00, so 2.67 comes off; one of them takes its share of the 3.50 off the highest price.
+    QCOMPARE(num::fixed(goods.discountFor("A", "2"), 2), QStringLiteral("2.67"));
+    QCOMPARE(num::fixed(goods.discountFor("A", "1"), 2), QStringLiteral("1.17"));
 
     Config config;
     config.catalogue.putProduct(productOf("A", "12.00"));
-    config.sale.putSoldLine("A", a);
-    QCOMPARE(num::fixed(config.sale.checkoutFigures().total, 2), QStringLiteral("29.50"));
-    QCOMPARE(config.sale.exciseLabels().value("A"), (QStringList{"L1", "L2", "L3"}));
+    config.catalogue.putProduct(productOf("B", "5.00"));
+    config.sale.startRefund({"guid", "", ""}, goods);
+    QCOMPARE(config.sale.cart().value("A"), QStringLiteral("2"));
+    QCOMPARE(num::fixed(config.sale.checkoutFigures().total, 2), QStringLiteral("24.33"));
+    QCOMPARE(config.sale.exciseLabels().value("A"), (QStringList{"L1", "L3"}));
 }
 
 void HistoryScreensTest::refundQuantityOnlyGoesDown() {
     Config config;
     config.catalogue.putProduct(productOf("A", "99.00"));
-    config.sale.putSoldLine("A", SoldLine{"4", "10.00", 2.00, {}});
+    RefundableCheck goods;
+    goods.add("A", {.price = "10.00", .soldQuantity = 4000, .soldCents = 3800});
+    config.sale.startRefund({"guid", "", ""}, goods);
     QCOMPARE(num::fixed(config.sale.checkoutFigures().total, 2), QStringLiteral("38.00"));
-    QVERIFY(config.sale.setQuantity("A", "6"));
+    QString capped;
+    QVERIFY(config.sale.setQuantity("A", "6", &capped));
     QCOMPARE(config.sale.cart().value("A"), QStringLiteral("4"));
-    QVERIFY(config.sale.setQuantity("A", "1"));
+    QCOMPARE(capped, QStringLiteral("За чеком можна повернути не більше 4 товару «A»"));
+    QVERIFY(config.sale.setQuantity("A", "1", &capped));
+    QCOMPARE(capped, QString());
     QCOMPARE(config.sale.cart().value("A"), QStringLiteral("1"));
     QCOMPARE(num::fixed(config.sale.checkoutFigures().total, 2), QStringLiteral("9.50"));
     config.clearCart();
@@ -404,7 +456,7 @@ void HistoryScreensTest::refundPaysBackWhatWasPaid() {
     auto view = openedCheck(desk, *sale);
     QVERIFY(view);
     QCOMPARE(view->lines().size(), 2);
-    view->refund();
+    QCoro::waitFor(view->beginRefund());
     QVERIFY(config.sale.isRefund());
     QCOMPARE(desk.cartTotal(), num::fixed(*num::parse(sold->sum), 2));
 
@@ -413,6 +465,259 @@ void HistoryScreensTest::refundPaysBackWhatWasPaid() {
     QCOMPARE(refunded->sum, sold->sum);
     QVERIFY(!desk.sellCart({cash(desk.cartTotal())}));
     QVERIFY(desk.till.api.err().startsWith("api: "));
+}
+
+void HistoryScreensTest::refundKeepsTheChecksDiscounts_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("the ✕ beside the discount") << "clear";
+    QTest::newRow("a check discount") << "check";
+    QTest::newRow("a customer with 10 %") << "customer 10";
+    QTest::newRow("a customer without a discount") << "customer 0";
+    QTest::newRow("the line discount removed") << "line removed";
+    QTest::newRow("another line discount") << "line set";
+}
+
+// One milk at 39.90 sold at 20 % off pays 31.92; its refund pays back 31.92 whatever the cashier
+// does to the discounts.
+void HistoryScreensTest::refundKeepsTheChecksDiscounts() {
+    QFETCH(QString, action);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const QString code = desk.code(milk);
+    const std::optional<Check> sold = sellLine(desk, milk, "1", {true, "20"});
+    QVERIFY(sold);
+    QCOMPARE(money(sold->sum), QStringLiteral("31.92"));
+    auto view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QVERIFY(config.sale.isRefund());
+
+    CartActivityState cart(desk.till.context);
+    QCOMPARE(cart.payText(), QStringLiteral("31.92 грн"));
+    if (action == u"clear")
+        cart.clearDiscount();
+    else if (action == u"check")
+        config.sale.setCheckDiscount({true, "50"});
+    else if (action.startsWith(u"customer"))
+        config.sale.applyCustomer(Customer{.id = "5", .name = "Іван", .discount = action.section(u' ', 1)});
+    else if (action == u"line removed")
+        config.sale.removeLineDiscount(code);
+    else
+        config.sale.setLineDiscount(code, {false, "1"});
+    cart.refresh();
+    QCOMPARE(cart.payText(), QStringLiteral("31.92 грн"));
+    QCOMPARE(cart.discountLabel(), QStringLiteral("Знижка: 7.98"));
+
+    const std::optional<Check> refunded = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+    QCOMPARE(money(refunded->sum), QStringLiteral("31.92"));
+}
+
+void HistoryScreensTest::partialRefundsAddUpToTheSale_data() {
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("one by one") << QStringList{"1", "1", "1"};
+    QTest::newRow("two, then one") << QStringList{"2", "1"};
+    QTest::newRow("one, then two") << QStringList{"1", "2"};
+}
+
+// 3 x 39.90 less 1.00 pays 118.70: the refunds of it pay back exactly that, the last one taking what
+// is left, and then nothing is left to refund.
+void HistoryScreensTest::partialRefundsAddUpToTheSale() {
+    QFETCH(QStringList, parts);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const QString code = desk.code(milk);
+    const std::optional<Check> sold = sellLine(desk, milk, "3", {false, "1"});
+    QVERIFY(sold);
+    QCOMPARE(money(sold->sum), QStringLiteral("118.70"));
+    qint64 paidBack = 0;
+    for (const QString &part : parts) {
+        auto view = refundOf(desk, *sold);
+        QVERIFY(view);
+        QVERIFY(config.sale.isRefund());
+        QVERIFY(config.sale.setQuantity(code, part));
+        const std::optional<Check> refunded = desk.sellCart({cash(desk.cartTotal())});
+        QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+        paidBack += num::cents(refunded->sum).value_or(0);
+        config.clearCart();
+    }
+    QCOMPARE(num::centsText(paidBack), QStringLiteral("118.70"));
+
+    desk.till.dialogs.shown.clear();
+    auto view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QVERIFY(!config.sale.isRefund());
+    QCOMPARE(shownDialogs(desk.till.dialogs),
+             QStringList{QStringLiteral("Чек уже повернуто|Усі товари цього чека вже повернуто")});
+}
+
+void HistoryScreensTest::refundOfGoodsNowWithoutAPrice_data() {
+    QTest::addColumn<QString>("price");
+    QTest::newRow("no price") << "";
+    QTest::newRow("price marked -1") << "-1";
+}
+
+// Goods that have no price in the catalogue today go back at the price they were sold at.
+void HistoryScreensTest::refundOfGoodsNowWithoutAPrice() {
+    QFETCH(QString, price);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const std::optional<Check> sold = sellLine(desk, milk, "2", {false, "5"});
+    QVERIFY(sold);
+    Product unpriced = *desk.product(milk);
+    unpriced.priceRetailUAH = price;
+    config.catalogue.putProduct(unpriced);
+
+    auto view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QVERIFY(config.sale.isRefund());
+    CartActivityState cart(desk.till.context);
+    QCOMPARE(cart.rowList().size(), 1);
+    QVERIFY(!cart.rowList()[0].unpriced);
+    QCOMPARE(cart.rowList()[0].price, QStringLiteral("39.90 грн"));
+    QCOMPARE(cart.rowList()[0].sum, QStringLiteral("74.80 грн "));
+    desk.till.dialogs.shown.clear();
+    cart.pay();
+    QCOMPARE(shownDialogs(desk.till.dialogs), QStringList{});
+    QCOMPARE(desk.till.navigator.steps.last().id, ScreenId::Payment);
+
+    const std::optional<Check> refunded = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+    QCOMPARE(money(refunded->sum), QStringLiteral("74.80"));
+}
+
+// While a refund is in the cart a tap or a scan on the dashboard adds only what the check still
+// allows, at its sold price, or says why not.
+void HistoryScreensTest::dashboardAddsOnlyWhatTheCheckAllows() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const QString code = desk.code(milk);
+    const std::optional<Check> sold = sellLine(desk, milk, "2", {false, "2"});
+    QVERIFY(sold);
+    // Milk costs more now.
+    Product dearer = *desk.product(milk);
+    dearer.priceRetailUAH = QStringLiteral("45.00");
+    config.catalogue.putProduct(dearer);
+    auto view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QVERIFY(config.sale.isRefund());
+    auto dashboard = desk.till.dashboard(false);
+    dashboard->start();
+    desk.till.dialogs.shown.clear();
+
+    // Both bottles sold are in the refund already.
+    dashboard->addToCart(dearer);
+    QCOMPARE(config.sale.cart().value(code), QStringLiteral("2"));
+    // Goods the check did not sell, tapped or scanned.
+    const Product other = *desk.product(kefir);
+    dashboard->addToCart(other);
+    dashboard->setSearchText(other.code);
+    dashboard->submitSearch();
+    QVERIFY(!config.sale.cart().contains(other.code));
+    QCOMPARE(shownDialogs(desk.till.dialogs),
+             (QStringList{"Повернення|За чеком можна повернути не більше 2 товару «" + milk +
+                              "»: стільки вже є в чеку повернення",
+                          "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення",
+                          "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення"}));
+
+    // A line taken out comes back at its sold price and its share of the discount.
+    config.sale.removeLine(code);
+    dashboard->addToCart(dearer);
+    QCOMPARE(config.sale.cart().value(code), QStringLiteral("1"));
+    QCOMPARE(desk.cartTotal(), QStringLiteral("38.90"));
+    QVERIFY(dashboard->refundBanner().startsWith(u"Повернення за чеком "));
+    const std::optional<Check> refunded = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+    QCOMPARE(money(refunded->sum), QStringLiteral("38.90"));
+    config.clearCart();
+    QCOMPARE(dashboard->refundBanner(), QString());
+}
+
+// Excise goods go back by the labels the cashier ticks or scans, and each refund sends exactly those.
+void HistoryScreensTest::refundSendsTheLabelsChosen() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const Product bottle = *desk.product(beer);
+    const QStringList labels{"AAAB0001", "AAAB0002", "AAAB0003"};
+    config.clearCart();
+    for (const QString &label : labels) {
+        QVERIFY(config.sale.addProduct(bottle).needsExciseLabel);
+        config.sale.addExciseLabel(bottle.code, label);
+    }
+    const std::optional<Check> sold = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(sold, qPrintable(desk.till.api.err()));
+    config.clearCart();
+
+    // One bottle comes back: its label alone stays ticked.
+    auto view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QCOMPARE(config.sale.exciseLabels().value(bottle.code), labels);
+    CartActivityState cart(desk.till.context);
+    cart.editQuantity(bottle.code);
+    ExciseLabelEntry *entry = cart.labelEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->choices().size(), 3);
+    entry->toggle("AAAB0001");
+    entry->toggle("AAAB0003");
+    QCOMPARE(config.sale.cart().value(bottle.code), QStringLiteral("1"));
+    QCOMPARE(cart.rowList()[0].labels, QStringLiteral("[AAAB0002]"));
+    entry->submit();
+    QVERIFY(!cart.labelEntry());
+    std::optional<Check> refunded = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+    QCOMPARE(refunded->sales.size(), 1);
+    QCOMPARE(refunded->sales[0].excise_labels, QStringList{"AAAB0002"});
+    config.clearCart();
+
+    // The next refund offers the two left; a label gone back already is refused when scanned.
+    view = refundOf(desk, *sold);
+    QVERIFY(view);
+    QCOMPARE(config.sale.exciseLabels().value(bottle.code), (QStringList{"AAAB0001", "AAAB0003"}));
+    CartActivityState next(desk.till.context);
+    next.editQuantity(bottle.code);
+    entry = next.labelEntry();
+    QVERIFY(entry);
+    QCOMPARE(entry->choices().size(), 2);
+    entry->toggle("AAAB0001");
+    entry->toggle("AAAB0003");
+    QVERIFY(!config.sale.cart().contains(bottle.code));
+    entry->setText("AAAB0002");
+    entry->submit();
+    QVERIFY(!entry->isOver());
+    QCOMPARE(entry->refusal(),
+             "Марка «AAAB0002» не належить товару «" + beer + "» з цього чека або вже повернута");
+    entry->setText("AAAB0003");
+    entry->submit();
+    QVERIFY(entry->isOver());
+    QCOMPARE(config.sale.exciseLabels().value(bottle.code), QStringList{"AAAB0003"});
+    refunded = desk.sellCart({cash(desk.cartTotal())});
+    QVERIFY2(refunded, qPrintable(desk.till.api.err()));
+    QCOMPARE(refunded->sales[0].excise_labels, QStringList{"AAAB0003"});
+}
+
+// Without knowing what went back before, no refund starts, and the cart stays as it was.
+void HistoryScreensTest::refundNotStartedWithoutEarlierRefunds() {
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    Config &config = desk.till.config;
+    const std::optional<Check> sold = sellLine(desk, milk, "1");
+    QVERIFY(sold);
+    const std::optional<Sale> sale = listed(desk, sold->guid);
+    QVERIFY(sale);
+    auto view = openedCheck(desk, *sale);
+    QVERIFY(view);
+    config.sale.putLine(desk.code(rice), "2");
+    desk.server.failNext(QStringLiteral("check/get_checks"), {backoffice::Failure::Kind::ErrorWithMessage});
+    QCoro::waitFor(view->beginRefund());
+    QVERIFY(!config.sale.isRefund());
+    QCOMPARE(config.sale.cart().keys(), QStringList{desk.code(rice)});
+    QCOMPARE(desk.till.dialogs.shown.size(), 1);
+    QCOMPARE(desk.till.dialogs.shown[0].title, transferTitle);
+    QVERIFY(desk.till.navigator.steps.isEmpty());
 }
 
 void HistoryScreensTest::printsTheLoadedCheck_data() {

@@ -158,16 +158,22 @@ bool checkSums(SalePlan &plan, QString *refusal) {
     return true;
 }
 
-QHash<qint64, qint64> quantitiesByProduct(const Database &db, const QString &where, qint64 checkId) {
-    QSqlQuery query = db.run(QStringLiteral("SELECT l.product_id, SUM(l.quantity) FROM check_lines l"
-                                            " JOIN checks c ON c.id = l.check_id WHERE %1 = ?"
-                                            " GROUP BY l.product_id")
+// What lines of one product come to: quantity in thousandths, money after discounts in cents.
+struct Taken {
+    qint64 quantity = 0;
+    qint64 cents = 0;
+};
+
+QHash<qint64, Taken> takenByProduct(const Database &db, const QString &where, qint64 checkId) {
+    QSqlQuery query = db.run(QStringLiteral("SELECT l.product_id, SUM(l.quantity), SUM(l.amount_cents)"
+                                            " FROM check_lines l JOIN checks c ON c.id = l.check_id"
+                                            " WHERE %1 = ? GROUP BY l.product_id")
                                  .arg(where),
                              {checkId});
-    QHash<qint64, qint64> quantities;
+    QHash<qint64, Taken> taken;
     while (query.next())
-        quantities.insert(query.value(0).toLongLong(), query.value(1).toLongLong());
-    return quantities;
+        taken.insert(query.value(0).toLongLong(), {query.value(1).toLongLong(), query.value(2).toLongLong()});
+    return taken;
 }
 
 std::optional<RefundSource> refundedSale(const Database &db, qint64 orgId, const SaleRequest &request,
@@ -191,25 +197,35 @@ std::optional<RefundSource> refundedSale(const Database &db, qint64 orgId, const
     return source;
 }
 
-bool checkRefundedQuantities(const Database &db, const SalePlan &plan, QString *refusal) {
-    const QHash<qint64, qint64> sold =
-        quantitiesByProduct(db, QStringLiteral("c.id"), plan.refundOf->checkId);
-    const QHash<qint64, qint64> returned =
-        quantitiesByProduct(db, QStringLiteral("c.refund_of"), plan.refundOf->checkId);
-    QHash<qint64, qint64> asked;
+// A refund returns no more of a product than the sale sold, less what earlier refunds returned, and
+// pays back no more for it than the sale took for it, less what earlier refunds paid back.
+bool checkRefundedGoods(const Database &db, const SalePlan &plan, QString *refusal) {
+    const QHash<qint64, Taken> sold = takenByProduct(db, QStringLiteral("c.id"), plan.refundOf->checkId);
+    const QHash<qint64, Taken> returned =
+        takenByProduct(db, QStringLiteral("c.refund_of"), plan.refundOf->checkId);
+    QHash<qint64, Taken> asked;
     for (const PlannedLine &line : plan.lines) {
         const SoldProduct &product = line.product;
-        asked[product.id] += line.sent.quantity;
+        Taken &wanted = asked[product.id];
+        wanted.quantity += line.sent.quantity;
+        wanted.cents += line.amount;
         if (!sold.contains(product.id)) {
             *refusal = QStringLiteral("Товару «%1» немає в чеку, за яким повертають товар").arg(product.name);
             return false;
         }
-        const qint64 left = sold.value(product.id) - returned.value(product.id);
-        if (asked.value(product.id) > left) {
+        const Taken bought = sold.value(product.id);
+        const Taken back = returned.value(product.id);
+        if (wanted.quantity > bought.quantity - back.quantity) {
             *refusal = QStringLiteral("Товару «%1» продано %2, вже повернуто %3: повернути ще %4 не можна")
-                           .arg(product.name, quantityText(sold.value(product.id), product.weighed),
-                                quantityText(returned.value(product.id), product.weighed),
-                                quantityText(asked.value(product.id), product.weighed));
+                           .arg(product.name, quantityText(bought.quantity, product.weighed),
+                                quantityText(back.quantity, product.weighed),
+                                quantityText(wanted.quantity, product.weighed));
+            return false;
+        }
+        if (wanted.cents > bought.cents - back.cents) {
+            *refusal = QStringLiteral("За товар «%1» сплачено %2, вже повернуто %3: повернути ще %4 не можна")
+                           .arg(product.name, money::centsText(bought.cents), money::centsText(back.cents),
+                                money::centsText(wanted.cents));
             return false;
         }
     }
@@ -234,7 +250,7 @@ bool checkRefundCash(const Database &db, const CashRegister &cashRegister, const
 
 bool planRefund(const Database &db, const CashRegister &cashRegister, SalePlan &plan, QString *refusal) {
     plan.refundOf = refundedSale(db, cashRegister.orgId, plan.request, refusal);
-    return plan.refundOf && checkRefundedQuantities(db, plan, refusal) &&
+    return plan.refundOf && checkRefundedGoods(db, plan, refusal) &&
            checkRefundCash(db, cashRegister, plan, refusal);
 }
 

@@ -65,13 +65,16 @@ ScreenPage {
 
             IconButton {
                 objectName: "clearDiscountButton"
-                visible: page.state.hasDiscount
+                visible: page.state.hasDiscount && page.state.discountEditable
                 iconName: "clear"
                 iconColor: Theme.red
                 onClicked: page.state.clearDiscount()
             }
+            // A refund shows the check's discount and takes none.
             CartLink {
                 objectName: "discountButton"
+                visible: page.state.discountEditable || page.state.hasDiscount
+                enabled: page.state.discountEditable
                 text: page.state.discountLabel
                 color: Theme.red
                 onClicked: page.state.addDiscount()
@@ -122,6 +125,10 @@ ScreenPage {
                 onClicked: page.state.addCustomer()
             }
         }
+    }
+
+    ExciseLabelDialog {
+        entry: page.state.labelEntry
     }
 
     footer: FootButton {

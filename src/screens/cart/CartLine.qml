@@ -112,20 +112,27 @@ SwipeDelegate {
         }
     }
 
-    swipe.left: Rectangle {
-        objectName: "lineDiscountAction"
-        width: line.width / 4
-        height: line.height
-        color: Theme.orange
-        SwipeDelegate.onClicked: {
-            line.swipe.close();
-            line.cart.addProductDiscount(line.code);
-        }
+    // A refund's line discounts are the check's: no discount action.
+    swipe.left: line.cart.discountEditable ? discountAction : null
 
-        PathIcon {
-            anchors.centerIn: parent
-            name: "percent"
-            color: Theme.lightText
+    Component {
+        id: discountAction
+
+        Rectangle {
+            objectName: "lineDiscountAction"
+            width: line.width / 4
+            height: line.height
+            color: Theme.orange
+            SwipeDelegate.onClicked: {
+                line.swipe.close();
+                line.cart.addProductDiscount(line.code);
+            }
+
+            PathIcon {
+                anchors.centerIn: parent
+                name: "percent"
+                color: Theme.lightText
+            }
         }
     }
 

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <utility>
 
 namespace tovira {
 
@@ -33,6 +34,10 @@ DashBoardArgs freshDashboardArgs() {
     return {.reload = false};
 }
 
+QString refundTitle() {
+    return QStringLiteral("Повернення");
+}
+
 QString cancelTitle() {
     return QStringLiteral("Відмінити чек");
 }
@@ -54,7 +59,7 @@ CartRow CartActivityState::rowOf(const QString &code, const QString &quantity) c
     const QString &currency = SaleInProgress::currencyLabel;
     const double discount = sale.productDiscount().value(code, 0.0);
     const bool discounted = discount > 0;
-    const bool unpriced = !productPrice(product).has_value();
+    const bool unpriced = !sale.soldPrice(code) && !productPrice(product).has_value();
     const QStringList *labels = sale.exciseLabels().find(code);
 
     return {
@@ -63,7 +68,7 @@ CartRow CartActivityState::rowOf(const QString &code, const QString &quantity) c
         .quantity = quantity,
         .unit = u' ' + product.units_name + QStringLiteral(" X "),
         .unpriced = unpriced,
-        .price = unpriced ? QStringLiteral("без ціни") : product.priceRetailUAH + u' ' + currency,
+        .price = unpriced ? QStringLiteral("без ціни") : sale.priceText(code) + u' ' + currency,
         .discount = discounted ? QStringLiteral(" -") + num::fixed(discount, 2) : QString(),
         .labels = labels ? labelsText(*labels) : QString(),
         .sumBefore = discounted ? num::fixed(sale.productSumBeforeDiscount(code), 2) + u' ' + currency + u' '
@@ -172,8 +177,32 @@ void CartActivityState::editQuantity(const QString &code) {
                                 .value = *quantity,
                                 .isDecimal = weighed,
                                 .fractionDigits = weighed ? 3 : 0};
-    open<ScreenId::Keyboard>(
-        keypad, [this](const QString &typed) { context().config.sale.setQuantity(m_editedCode, typed); });
+    if (config.sale.isRefund() && config.sale.refundable().goesBackByLabel(code)) {
+        chooseLabels(code);
+        return;
+    }
+    open<ScreenId::Keyboard>(keypad, [this](const QString &typed) {
+        QString capped;
+        context().config.sale.setQuantity(m_editedCode, typed, &capped);
+        if (!capped.isEmpty())
+            oneButtonDialog(context().dialogs, this, refundTitle(), capped);
+    });
+}
+
+void CartActivityState::chooseLabels(const QString &code) {
+    if (m_labelEntry)
+        return;
+    m_labelEntry = new ExciseLabelEntry(context().config.sale, code, this);
+    // Each label ticked or scanned changes the line under the dialog.
+    connect(&context().config.sale, &SaleInProgress::changed, m_labelEntry, [this] { refresh(); });
+    connect(m_labelEntry, &ExciseLabelEntry::finished, this, &CartActivityState::labelsChosen);
+    emit labelEntryChanged();
+}
+
+void CartActivityState::labelsChosen() {
+    std::exchange(m_labelEntry, nullptr)->deleteLater();
+    emit labelEntryChanged();
+    refresh();
 }
 
 void CartActivityState::removeLine(const QString &code) {
@@ -183,7 +212,7 @@ void CartActivityState::removeLine(const QString &code) {
 
 void CartActivityState::addProductDiscount(const QString &code) {
     SaleInProgress &sale = context().config.sale;
-    if (!sale.cart().contains(code))
+    if (!sale.cart().contains(code) || !discountEditable())
         return;
     open<ScreenId::AddProductDiscount>({sale.lastDiscountEntry(), code},
                                        [&sale, code](const DiscountAnswer &answer) {
@@ -196,6 +225,8 @@ void CartActivityState::addProductDiscount(const QString &code) {
 
 void CartActivityState::addDiscount() {
     SaleInProgress &sale = context().config.sale;
+    if (!discountEditable())
+        return;
     open<ScreenId::AddDiscount>({sale.lastDiscountEntry(), QString()}, [&sale](const DiscountAnswer &answer) {
         if (answer.removed)
             sale.clearDiscount();

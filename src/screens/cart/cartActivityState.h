@@ -4,6 +4,7 @@
 #include "common/screenState.h"
 #include "config/saleInProgress.h"
 #include "config/saleMap.h"
+#include "dashboard/exciseLabelEntry.h"
 #include "platform/navigator.h"
 
 #include <QCoroTask>
@@ -30,6 +31,7 @@ class CartActivityState : public ScreenState {
     Q_PROPERTY(QAbstractItemModel *rows READ rows CONSTANT)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool hasDiscount READ hasDiscount NOTIFY changed)
+    Q_PROPERTY(bool discountEditable READ discountEditable NOTIFY changed)
     Q_PROPERTY(QString discountLabel READ discountLabel NOTIFY changed)
     Q_PROPERTY(QString toPayText READ toPayText NOTIFY changed)
     Q_PROPERTY(QString refundText READ refundText NOTIFY changed)
@@ -37,6 +39,7 @@ class CartActivityState : public ScreenState {
     Q_PROPERTY(QString customerText READ customerText NOTIFY changed)
     Q_PROPERTY(bool canPay READ canPay NOTIFY changed)
     Q_PROPERTY(QString payText READ payText NOTIFY changed)
+    Q_PROPERTY(tovira::ExciseLabelEntry *labelEntry READ labelEntry NOTIFY labelEntryChanged)
 public:
     explicit CartActivityState(AppContext &context, QObject *parent = nullptr);
 
@@ -48,6 +51,8 @@ public:
     const QList<CartRow> &rowList() const { return m_rows.rows(); }
     QString totalText() const { return m_view.totalText; }
     bool hasDiscount() const { return m_view.hasDiscount; }
+    // False in a refund: its discounts are the refunded check's.
+    bool discountEditable() const { return !m_view.isRefund; }
     QString discountLabel() const { return m_view.discountLabel; }
     QString toPayText() const { return m_view.toPayText; }
     QString refundText() const { return m_view.refundText; }
@@ -57,6 +62,8 @@ public:
     QString payText() const { return m_view.payText; }
 
     QString editedCode() const { return m_editedCode; }
+    // The open choice of the excise labels going back with a refunded line, or none.
+    ExciseLabelEntry *labelEntry() const { return m_labelEntry; }
 
     // The sale map handed to payment, taken from the cart as it stands.
     SaleMap saleMap() const;
@@ -65,7 +72,8 @@ public:
     Q_INVOKABLE void cancelCheck();
     // The empty cart's only button: closes the cart with "".
     Q_INVOKABLE void closeEmptyCart();
-    // Tap on a row: the line's quantity on the keypad.
+    // Tap on a row: the line's quantity on the keypad; for a refunded line that goes back by its
+    // excise labels, the choice of the labels.
     Q_INVOKABLE void editQuantity(const QString &code);
     // Row swiped left, delete action.
     Q_INVOKABLE void removeLine(const QString &code);
@@ -84,6 +92,9 @@ public:
 
     // Takes every figure and text again from the shared maps and redraws.
     void refresh();
+
+signals:
+    void labelEntryChanged();
 
 private:
     // Everything the view shows, made at once by refresh().
@@ -113,11 +124,14 @@ private:
     QCoro::Task<> confirmCancel();
     // False, after saying which goods, while the check holds goods without a price.
     bool everyLineHasAPrice();
+    void chooseLabels(const QString &code);
+    void labelsChosen();
 
     CartRowsModel m_rows;
     QString m_comment; // nothing sets it: the sale map always carries ""
     QString m_editedCode;
     View m_view;
+    ExciseLabelEntry *m_labelEntry = nullptr; // a child of the state
 };
 
 } // namespace tovira

@@ -61,6 +61,21 @@ ScreenPage {
         anchors.fill: parent
         spacing: 0
 
+        // A refund is in the cart: only the refunded check's goods can be added.
+        Label {
+            objectName: "refundBanner"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: page.state.refundBanner
+            padding: 8
+            color: Theme.lightText
+            font.bold: true
+            wrapMode: Text.Wrap
+            background: Rectangle {
+                color: Theme.orange
+            }
+        }
+
         TabBar {
             id: tabs
 

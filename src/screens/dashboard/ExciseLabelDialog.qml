@@ -56,25 +56,61 @@ Dialog {
         onTriggered: field.forceActiveFocus()
     }
 
-    TextField {
-        id: field
-
-        objectName: "exciseLabelField"
+    Column {
         width: parent.width
-        placeholderText: "Відскануйте акцизну марку"
-        // Every change is put into Latin letters at once, the cursor at its end.
-        onTextChanged: {
-            if (!dialog.entry)
-                return;
-            dialog.entry.setText(text);
-            if (text !== dialog.entry.text) {
-                text = dialog.entry.text;
-                cursorPosition = text.length;
+        spacing: 8
+
+        TextField {
+            id: field
+
+            objectName: "exciseLabelField"
+            width: parent.width
+            placeholderText: "Відскануйте акцизну марку"
+            // Every change is put into Latin letters at once, the cursor at its end.
+            onTextChanged: {
+                if (!dialog.entry)
+                    return;
+                dialog.entry.setText(text);
+                if (text !== dialog.entry.text) {
+                    text = dialog.entry.text;
+                    cursorPosition = text.length;
+                }
+            }
+            onAccepted: {
+                if (dialog.entry)
+                    dialog.entry.submit();
             }
         }
-        onAccepted: {
-            if (dialog.entry)
-                dialog.entry.submit();
+
+        Label {
+            objectName: "exciseRefusal"
+            width: parent.width
+            visible: text !== ""
+            text: dialog.entry ? dialog.entry.refusal : ""
+            color: Theme.red
+            wrapMode: Text.Wrap
+        }
+
+        // A refund: the check's labels of this product, ticked for the units going back.
+        Label {
+            width: parent.width
+            visible: choiceList.count > 0
+            text: dialog.entry ? dialog.entry.choiceHint : ""
+            color: Theme.quietText
+            wrapMode: Text.Wrap
+        }
+        Repeater {
+            id: choiceList
+
+            model: dialog.entry ? dialog.entry.choices : []
+            delegate: CheckBox {
+                required property var modelData
+
+                objectName: "exciseChoice-" + modelData.label
+                text: modelData.label
+                checked: modelData.chosen
+                onClicked: dialog.entry.toggle(modelData.label)
+            }
         }
     }
 

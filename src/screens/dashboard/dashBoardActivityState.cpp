@@ -31,6 +31,7 @@ const QString emptyCartTitle = QStringLiteral("Чек пустий");
 const QString emptyCartMessage = QStringLiteral("Додайте товари в чек");
 const QString listModeText = QStringLiteral("0");
 const QString gridModeText = QStringLiteral("1");
+const QString refundTitle = QStringLiteral("Повернення");
 
 QString cartForConsole(const SaleInProgress &sale) {
     QStringList lines;
@@ -177,8 +178,16 @@ QCoro::Task<> DashBoardActivityState::showCart() {
         redraw();
 }
 
+QString DashBoardActivityState::refundBanner() const {
+    return context().config.sale.refundBanner();
+}
+
 void DashBoardActivityState::addToCart(const Product &product) {
     const AddedProduct added = context().config.sale.addProduct(product);
+    if (!added.refusal.isEmpty()) {
+        oneButtonDialog(context().dialogs, this, refundTitle, added.refusal);
+        return;
+    }
     if (added.needsWeight) {
         m_editedCode = product.code;
         editQuantity();
@@ -206,7 +215,10 @@ QCoro::Task<> DashBoardActivityState::editQuantity() {
         sale.removeLine(code);
         qCInfo(lcDashboard).noquote() << "cart:" << cartForConsole(sale);
     } else {
-        sale.setQuantity(code, *typed);
+        QString capped;
+        sale.setQuantity(code, *typed, &capped);
+        if (!capped.isEmpty())
+            oneButtonDialog(app.dialogs, nullptr, refundTitle, capped);
     }
 }
 

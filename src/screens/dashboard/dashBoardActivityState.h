@@ -39,6 +39,7 @@ class DashBoardActivityState : public ScreenState {
     Q_PROPERTY(QAbstractItemModel *goods READ goods CONSTANT)
     Q_PROPERTY(bool cartEmpty READ cartEmpty NOTIFY cartChanged)
     Q_PROPERTY(QString cartText READ cartText NOTIFY cartChanged)
+    Q_PROPERTY(QString refundBanner READ refundBanner NOTIFY cartChanged)
     Q_PROPERTY(tovira::ExciseLabelEntry *exciseEntry READ exciseEntry NOTIFY exciseEntryChanged)
     Q_PROPERTY(tovira::DashBoardDrawerState *drawer READ drawer CONSTANT)
 public:
@@ -62,6 +63,8 @@ public:
     bool cartEmpty() const { return m_cartEmpty; }
     // "0.00" for an empty cart, otherwise the subtotal with two decimals and " грн".
     QString cartText() const { return m_cartText; }
+    // While a refund is in the cart, the notice that says so; "" otherwise.
+    QString refundBanner() const;
     // The open excise label dialog, or none.
     ExciseLabelEntry *exciseEntry() const {
         return m_exciseEntries.isEmpty() ? nullptr : m_exciseEntries.first();
@@ -95,7 +98,8 @@ public:
     DashBoardDrawerState *drawer() { return &m_drawer; }
 
     // Puts one more unit of the product into the cart: a piece counts up, a weighed product gets its
-    // weight on the keypad, an excise product asks for the unit's label. The cart button pulses.
+    // weight on the keypad, an excise product asks for the unit's label. The cart button pulses. A
+    // refund that cannot take it says why and nothing changes.
     void addToCart(const Product &product);
 
     // The user load: session information, payment types, units and tax groups.

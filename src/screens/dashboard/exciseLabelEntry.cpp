@@ -2,12 +2,47 @@
 #include "config/saleInProgress.h"
 #include "utils/keyboardLayout.h"
 
+#include <QVariantMap>
+
 namespace tovira {
 
 ExciseLabelEntry::ExciseLabelEntry(SaleInProgress &sale, const QString &code, QObject *parent)
     : QObject(parent)
     , m_sale(sale)
-    , m_code(code) {}
+    , m_code(code) {
+    connect(&sale, &SaleInProgress::changed, this, &ExciseLabelEntry::choicesChanged);
+}
+
+QVariantList ExciseLabelEntry::choices() const {
+    if (!m_sale.isRefund() || !m_sale.refundable().goesBackByLabel(m_code))
+        return {};
+    const QStringList chosen = m_sale.exciseLabels().value(m_code);
+    QVariantList choices;
+    for (const QString &label : m_sale.refundable().labelsLeft(m_code))
+        choices.append(QVariantMap{{QStringLiteral("label"), label},
+                                   {QStringLiteral("chosen"), chosen.contains(label)}});
+    return choices;
+}
+
+QString ExciseLabelEntry::choiceHint() const {
+    return QStringLiteral("Оберіть або відскануйте марки одиниць, що повертаються");
+}
+
+void ExciseLabelEntry::toggle(const QString &label) {
+    if (m_over)
+        return;
+    if (m_sale.exciseLabels().value(m_code).contains(label))
+        m_sale.removeExciseLabel(m_code, label);
+    else
+        setRefusal(m_sale.addExciseLabel(m_code, label));
+}
+
+void ExciseLabelEntry::setRefusal(const QString &refusal) {
+    if (refusal == m_refusal)
+        return;
+    m_refusal = refusal;
+    emit refusalChanged();
+}
 
 void ExciseLabelEntry::setText(const QString &typed) {
     const QString latin = translateCyrillicToLatin(typed);
@@ -20,8 +55,11 @@ void ExciseLabelEntry::setText(const QString &typed) {
 void ExciseLabelEntry::submit() {
     if (m_over)
         return;
-    if (!m_text.isEmpty())
-        m_sale.addExciseLabel(m_code, m_text);
+    if (!m_text.isEmpty()) {
+        setRefusal(m_sale.addExciseLabel(m_code, m_text));
+        if (!m_refusal.isEmpty())
+            return;
+    }
     finish();
 }
 

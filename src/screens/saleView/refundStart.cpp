@@ -1,73 +1,108 @@
 #include "saleView/refundStart.h"
 
+#include "api/toviraApi.h"
 #include "config/catalogueCache.h"
+#include "sales/salesOperations.h"
 #include "text/numberText.h"
 
+#include <QDate>
 #include <QHash>
+#include <algorithm>
 
 namespace tovira {
 
 namespace {
 
-// One product's lines gathered, amounts in exact money.
-struct Gathered {
-    double quantity = 0;
-    double price = 0;
-    QString priceText;
-    double paid = 0;     // sum of quantity x price, each cent-rounded as the check counts them
-    double discount = 0; // sum of the line discounts
-    bool whole = true;   // every quantity a whole number
-    QString firstQuantity;
-    int count = 0;
+// The register's documents are listed by the day; a refund is of a sale no older than this.
+constexpr qint64 mostDaysBack = 31;
+
+// What one product's lines of a check come to.
+struct Taken {
+    qint64 quantity = 0; // thousandths
+    qint64 cents = 0;    // after the lines' discounts
     QStringList labels;
 };
 
-void gather(Gathered &into, const SaleProduct &line) {
-    const double quantity = num::parse(line.quantity).value_or(0);
-    const double price = num::parse(line.price).value_or(0);
-    if (into.count == 0 || price > into.price) {
-        into.price = price;
-        into.priceText = line.price;
-    }
-    if (into.count == 0)
-        into.firstQuantity = line.quantity;
-    into.quantity += quantity;
-    into.paid += num::centRound(quantity * price);
-    into.discount += num::parse(line.discount_sum).value_or(0);
-    into.whole = into.whole && quantity == static_cast<double>(static_cast<qint64>(quantity));
-    into.labels += line.excise_labels;
-    ++into.count;
+qint64 centsOf(const QString &money) {
+    return num::cents(money).value_or(0);
 }
 
-SoldLine soldLineOf(const Gathered &gathered) {
-    SoldLine sold;
-    sold.quantity =
-        gathered.count == 1 ? gathered.firstQuantity : num::fixed(gathered.quantity, gathered.whole ? 0 : 3);
-    sold.price = gathered.priceText;
-    // What the highest price asks beyond what was charged goes back off as discount.
-    const double atHighest = num::centRound(gathered.quantity * gathered.price);
-    sold.discount = num::centRound(gathered.discount + atHighest - gathered.paid);
-    sold.exciseLabels = gathered.labels;
-    return sold;
+void take(Taken &into, const SaleProduct &line) {
+    const qint64 quantity = quantityThousandths(line.quantity);
+    into.quantity += quantity;
+    into.cents += lineCents(centsOf(line.price), quantity) - centsOf(line.discount_sum);
+    into.labels += line.excise_labels;
+}
+
+// Every refund's lines by product.
+QHash<QString, Taken> returnedBy(const QList<Check> &refunds) {
+    QHash<QString, Taken> returned;
+    for (const Check &refund : refunds)
+        for (const SaleProduct &line : refund.sales)
+            take(returned[line.product], line);
+    return returned;
+}
+
+QStringList labelsLeft(const QStringList &sold, const QStringList &returned) {
+    QStringList left;
+    for (const QString &label : sold)
+        if (!returned.contains(label))
+            left.append(label);
+    return left;
+}
+
+QString refundOperation() {
+    return QStringLiteral("Возврат");
+}
+
+// The days of the register's list from the sale's day to today.
+boost::json::object refundsQuery(const Sale &sale) {
+    const QDate day = QDate::fromString(sale.created.left(10), Qt::ISODate);
+    const qint64 days = day.isValid() ? std::clamp<qint64>(day.daysTo(QDate::currentDate()) + 1, 1, mostDaysBack) : 1;
+    boost::json::object query;
+    query["limit"] = std::to_string(days);
+    query["offset"] = "1";
+    return query;
+}
+
+boost::json::object checkQuery(const QString &guid) {
+    boost::json::object query;
+    query["guid"] = guid.toStdString();
+    return query;
 }
 
 } // namespace
 
-RefundLines refundLinesOf(const Check &check, const CatalogueCache &catalogue) {
+RefundGoods refundGoodsOf(const Check &check, const QList<Check> &earlierRefunds,
+                          const CatalogueCache &catalogue) {
     QStringList order;
-    QHash<QString, Gathered> byCode;
-    RefundLines refund;
+    QHash<QString, Taken> sold;
+    QHash<QString, QString> highestPrice;
+    RefundGoods refund;
     for (const SaleProduct &line : check.sales) {
         if (!catalogue.product(line.product)) {
             refund.leftOut.append(line.product_name.isEmpty() ? line.product : line.product_name);
             continue;
         }
-        if (!byCode.contains(line.product))
+        if (!sold.contains(line.product))
             order.append(line.product);
-        gather(byCode[line.product], line);
+        take(sold[line.product], line);
+        QString &price = highestPrice[line.product];
+        if (price.isEmpty() || centsOf(line.price) > centsOf(price))
+            price = line.price;
     }
-    for (const QString &code : order)
-        refund.lines.append({code, soldLineOf(byCode[code])});
+    const QHash<QString, Taken> returned = returnedBy(earlierRefunds);
+    for (const QString &code : order) {
+        const Taken &line = sold[code];
+        const Taken back = returned.value(code);
+        refund.goods.add(code, {.price = highestPrice[code],
+                                .soldQuantity = line.quantity,
+                                .soldCents = line.cents,
+                                .returnedQuantity = back.quantity,
+                                .returnedCents = back.cents,
+                                .weighed = catalogue.product(code)->is_weight == u"1",
+                                .labelsLeft = labelsLeft(line.labels, back.labels)});
+    }
     return refund;
 }
 
@@ -77,6 +112,24 @@ QString refundRrnOf(const Check &check) {
         if (!payment.acquiretransid.isEmpty())
             rrn = payment.acquiretransid;
     return rrn;
+}
+
+QCoro::Task<Outcome<QList<Check>>> earlierRefundsOf(ToviraAPI &api, Sale sale) {
+    const std::optional<Sales> listed = co_await getSales(api, refundsQuery(sale));
+    if (!listed)
+        co_return Outcome<QList<Check>>::failed(api.err());
+    QList<Check> refunds;
+    for (const Sale &document : listed->data) {
+        // A refund of this sale comes after it.
+        if (document.operation_type != refundOperation() || document.created < sale.created)
+            continue;
+        const std::optional<Check> refund = co_await getCheck(api, checkQuery(document.guid));
+        if (!refund)
+            co_return Outcome<QList<Check>>::failed(api.err());
+        if (refund->refund_from == sale.guid)
+            refunds.append(*refund);
+    }
+    co_return Outcome<QList<Check>>{refunds};
 }
 
 } // namespace tovira

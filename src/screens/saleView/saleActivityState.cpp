@@ -26,6 +26,19 @@ namespace tovira {
 
 Q_LOGGING_CATEGORY(lcSaleView, "tovira.sale.view")
 
+namespace {
+
+QString leftOutMessage(const QStringList &names) {
+    return QStringLiteral("Цих товарів уже немає в каталозі: ") + names.join(QStringLiteral(", "));
+}
+
+// Out of the coroutine below: g++ 12 rejects initializer lists inside a coroutine body.
+RefundOf refundOf(const Check &check) {
+    return {check.guid, check.ordertaxnum, refundRrnOf(check)};
+}
+
+} // namespace
+
 QString lineAmountText(const SaleProduct &line) {
     const std::optional<double> quantity = num::parse(line.quantity);
     const std::optional<double> price = num::parse(line.price);
@@ -168,21 +181,40 @@ void SaleActivityState::showComment() {
 }
 
 void SaleActivityState::refund() {
-    Config &config = context().config;
-    config.clearCart();
-    const RefundLines refund = refundLinesOf(m_check, config.catalogue);
-    for (const auto &[code, sold] : refund.lines)
-        config.sale.putSoldLine(code, sold);
-    if (config.sale.isEmpty()) {
-        oneButtonDialog(context().dialogs, this, emptyTitle, emptyMessage);
-        return;
+    beginRefund();
+}
+
+QCoro::Task<> SaleActivityState::beginRefund() {
+    const QPointer<SaleActivityState> self(this);
+    AppContext &app = context();
+    Config &config = app.config;
+    if (m_check.sales.isEmpty()) {
+        config.clearCart();
+        oneButtonDialog(app.dialogs, this, emptyTitle, emptyMessage);
+        co_return;
     }
-    config.sale.startRefund({m_check.guid, m_check.ordertaxnum, refundRrnOf(m_check)});
+    setLoading(true);
+    const Outcome<QList<Check>> earlier = co_await earlierRefundsOf(app.api, m_sale);
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (!earlier) {
+        showTransferError(app.dialogs, this, earlier.reason);
+        co_return;
+    }
+    const RefundGoods refund = refundGoodsOf(m_check, *earlier, config.catalogue);
+    config.clearCart();
+    config.sale.startRefund(refundOf(m_check), refund.goods);
+    if (config.sale.isEmpty()) {
+        const bool returned = !refund.goods.isEmpty();
+        config.clearCart();
+        oneButtonDialog(app.dialogs, this, returned ? returnedTitle : emptyTitle,
+                        returned ? returnedMessage : emptyMessage);
+        co_return;
+    }
     if (!refund.leftOut.isEmpty())
-        oneButtonDialog(context().dialogs, this, leftOutTitle,
-                        QStringLiteral("Цих товарів уже немає в каталозі: ") +
-                            refund.leftOut.join(QStringLiteral(", ")));
-    showCart();
+        oneButtonDialog(app.dialogs, this, leftOutTitle, leftOutMessage(refund.leftOut));
+    co_await showCart();
 }
 
 void SaleActivityState::printReceipt() {

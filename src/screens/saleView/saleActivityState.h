@@ -39,6 +39,8 @@ public:
     static inline const QString emptyTitle = QStringLiteral("Чек пустий");
     static inline const QString emptyMessage = QStringLiteral("Додайте товари в чек");
     static inline const QString leftOutTitle = QStringLiteral("Не всі товари повернуто");
+    static inline const QString returnedTitle = QStringLiteral("Чек уже повернуто");
+    static inline const QString returnedMessage = QStringLiteral("Усі товари цього чека вже повернуто");
 
     SaleActivityState(AppContext &context, const SaleArgs &args);
 
@@ -67,8 +69,11 @@ public:
     Q_INVOKABLE void messageCustomer();
     Q_INVOKABLE void openCheckPage();
     Q_INVOKABLE void showComment();
-    // "Повернення": the cart becomes a refund of this check and opens.
+    // "Повернення": the cart becomes a refund of what is left of this check and opens.
     Q_INVOKABLE void refund();
+    // The refund, once the refunds of this check issued so far are known; the cart is left alone when
+    // they cannot be loaded.
+    QCoro::Task<> beginRefund();
     // "Друк": the loaded check's receipt again, for a receipt the customer lost.
     Q_INVOKABLE void printReceipt();
 

@@ -51,8 +51,8 @@ double SaleInProgress::lineSum(const QString &code) const {
     const QString *quantity = m_cart.find(code);
     if (!product || !quantity)
         return 0.0;
-    if (const auto sold = m_sold.constFind(code); sold != m_sold.cend())
-        return num::parse(sold->price).value_or(0.0) * cartQuantity(*quantity);
+    if (const std::optional<QString> sold = soldPrice(code))
+        return num::parse(*sold).value_or(0.0) * cartQuantity(*quantity);
     return productPrice(*product).value_or(0.0) * cartQuantity(*quantity);
 }
 
@@ -93,15 +93,27 @@ QStringList SaleInProgress::unpricedLines() const {
     QStringList codes;
     for (const auto &[code, quantity] : m_cart) {
         const Product *product = m_catalogue.product(code);
-        if (product && !productPrice(*product))
+        if (product && !soldPrice(code) && !productPrice(*product))
             codes.append(code);
     }
     return codes;
 }
 
+QString SaleInProgress::priceText(const QString &code) const {
+    return soldPrice(code).value_or(m_catalogue.products().value(code).priceRetailUAH);
+}
+
+QString SaleInProgress::productName(const QString &code) const {
+    const Product *product = m_catalogue.product(code);
+    return product ? product->name : code;
+}
+
 AddedProduct SaleInProgress::addProduct(const Product &product) {
+    if (m_refund)
+        return addRefundUnit(product);
     const AddedProduct added{.needsWeight = product.is_weight == u"1",
-                             .needsExciseLabel = m_catalogue.exciseRate(product) > 0};
+                             .needsExciseLabel = m_catalogue.exciseRate(product) > 0,
+                             .refusal = {}};
     if (added.needsWeight) {
         // The weight is asked for next; until it comes the line counts nothing.
         m_cart.insert(product.code, QStringLiteral("0"));
@@ -115,47 +127,23 @@ AddedProduct SaleInProgress::addProduct(const Product &product) {
 }
 
 void SaleInProgress::putLine(const QString &code, const QString &quantity) {
-    m_cart.insert(code, withinSold(code, quantity));
+    m_cart.insert(code, withinRefund(code, quantity, nullptr));
     rebalanceDiscounts();
     emit changed();
 }
 
-void SaleInProgress::putSoldLine(const QString &code, const SoldLine &line) {
-    m_sold.insert(code, line);
-    m_exciseLabels.remove(code);
-    for (const QString &label : line.exciseLabels)
-        m_exciseLabels[code].append(label);
-    m_productDiscount.insert(code, line.discount);
-    putLine(code, line.quantity);
-}
-
 std::optional<QString> SaleInProgress::soldPrice(const QString &code) const {
-    const auto sold = m_sold.constFind(code);
-    return sold == m_sold.cend() ? std::nullopt : std::optional<QString>(sold->price);
+    if (!m_refund || !m_refundable.contains(code))
+        return std::nullopt;
+    return m_refundable.price(code);
 }
 
-// A refunded line goes back at most as many as were sold.
-QString SaleInProgress::withinSold(const QString &code, const QString &quantity) const {
-    const auto sold = m_sold.constFind(code);
-    if (sold == m_sold.cend() || cartQuantity(quantity) <= cartQuantity(sold->quantity))
-        return quantity;
-    return sold->quantity;
-}
-
-// The sold discount in proportion to the quantity going back, the whole of it for the whole line.
-double SaleInProgress::soldDiscountFor(const QString &code) const {
-    const SoldLine &sold = m_sold[code];
-    const double soldQuantity = cartQuantity(sold.quantity);
-    const double quantity = cartQuantity(m_cart.value(code));
-    if (soldQuantity <= 0 || quantity >= soldQuantity)
-        return sold.discount;
-    return num::centRound(sold.discount * quantity / soldQuantity);
-}
-
-bool SaleInProgress::setQuantity(const QString &code, const QString &quantity) {
+bool SaleInProgress::setQuantity(const QString &code, const QString &quantity, QString *capped) {
     if (!m_cart.contains(code))
         return false;
-    putLine(code, quantity);
+    m_cart.insert(code, withinRefund(code, quantity, capped));
+    rebalanceDiscounts();
+    emit changed();
     return true;
 }
 
@@ -173,19 +161,23 @@ void SaleInProgress::removeLine(const QString &code) {
     emit changed();
 }
 
-void SaleInProgress::addExciseLabel(const QString &code, const QString &label) {
+QString SaleInProgress::addExciseLabel(const QString &code, const QString &label) {
+    if (m_refund && m_refundable.goesBackByLabel(code))
+        return chooseReturnedLabel(code, label);
     m_exciseLabels[code].append(label);
     emit changed();
+    return QString();
 }
 
 void SaleInProgress::forgetLine(const QString &code) {
     m_cart.remove(code);
-    m_sold.remove(code);
     m_productDiscount.remove(code);
     m_exciseLabels.remove(code);
 }
 
 DiscountOutcome SaleInProgress::setCheckDiscount(const DiscountEntry &entry) {
+    if (discountsFixed())
+        return DiscountOutcome::Fixed;
     // Checked before anything is stored, so a figure that is not a number leaves even the defaults.
     const std::optional<double> value = num::parse(entry.figure);
     if (!value)
@@ -197,6 +189,8 @@ DiscountOutcome SaleInProgress::setCheckDiscount(const DiscountEntry &entry) {
 }
 
 DiscountOutcome SaleInProgress::setDiscount(bool percent, const QString &figure) {
+    if (discountsFixed())
+        return DiscountOutcome::Fixed;
     const std::optional<double> value = num::parse(figure);
     if (!value)
         return DiscountOutcome::NotANumber;
@@ -233,19 +227,23 @@ DiscountOutcome SaleInProgress::spreadCheckDiscount(StandingDiscount standing) {
 }
 
 void SaleInProgress::rebalanceDiscounts() {
-    if (m_standing) {
+    if (m_refund) {
+        for (const auto &[code, quantity] : m_cart)
+            if (m_refundable.contains(code))
+                m_productDiscount.insert(code, m_refundable.discountFor(code, quantity));
+    } else if (m_standing) {
         spreadCheckDiscount(*m_standing);
     } else {
         for (auto &[code, discount] : m_productDiscount)
-            if (m_sold.contains(code))
-                discount = soldDiscountFor(code);
-            else if (discount != 0 && !discountFitsLine(discount, lineSum(code)))
+            if (discount != 0 && !discountFitsLine(discount, lineSum(code)))
                 discount = 0;
     }
     discountTotal();
 }
 
 DiscountOutcome SaleInProgress::setLineDiscount(const QString &code, const DiscountEntry &entry) {
+    if (discountsFixed())
+        return DiscountOutcome::Fixed;
     if (!m_cart.contains(code) || !m_catalogue.product(code))
         return DiscountOutcome::Ignored;
     const std::optional<double> value = num::parse(entry.figure);
@@ -266,6 +264,8 @@ DiscountOutcome SaleInProgress::setLineDiscount(const QString &code, const Disco
 }
 
 DiscountOutcome SaleInProgress::removeLineDiscount(const QString &code) {
+    if (discountsFixed())
+        return DiscountOutcome::Fixed;
     if (!m_cart.contains(code) || !m_catalogue.product(code))
         return DiscountOutcome::Ignored;
     m_productDiscount.remove(code);
@@ -283,6 +283,8 @@ void SaleInProgress::dropDiscounts() {
 }
 
 DiscountOutcome SaleInProgress::clearDiscount() {
+    if (discountsFixed())
+        return DiscountOutcome::Fixed;
     dropDiscounts();
     emit changed();
     return DiscountOutcome::Removed;
@@ -291,18 +293,13 @@ DiscountOutcome SaleInProgress::clearDiscount() {
 DiscountOutcome SaleInProgress::applyCustomer(const Customer &customer) {
     m_customer = customer;
     const DiscountOutcome outcome = setDiscount(true, customer.discount);
-    if (outcome == DiscountOutcome::NotANumber)
+    if (outcome == DiscountOutcome::NotANumber || outcome == DiscountOutcome::Fixed)
         emit changed();
     return outcome;
 }
 
 void SaleInProgress::clearCustomer() {
     m_customer.reset();
-    emit changed();
-}
-
-void SaleInProgress::startRefund(const RefundOf &check) {
-    m_refund = check;
     emit changed();
 }
 
@@ -316,7 +313,7 @@ void SaleInProgress::clear() {
     m_saleId.clear();
     m_refund.reset();
     m_cart.clear();
-    m_sold.clear();
+    m_refundable = RefundableCheck();
     m_exciseLabels.clear();
     m_customer.reset();
     dropDiscounts();

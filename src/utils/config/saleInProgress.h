@@ -1,8 +1,8 @@
 #pragma once
 #include "config/orderedMap.h"
+#include "config/refundableCheck.h"
 #include "models/catalogue.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,7 @@ enum class DiscountOutcome {
     Removed,    // the entry screen's delete icon: the discount is gone
     NotANumber, // the figure is not a number: nothing changed
     Ignored,    // for a line no longer in the cart: nothing changed
+    Fixed,      // a refund: its discounts are the refunded check's and stay as they are
 };
 
 // The money figures of a check on its way to payment.
@@ -39,6 +40,7 @@ struct DiscountEntry {
 struct AddedProduct {
     bool needsWeight = false;      // a weighed product: its line counts 0 until the weight is typed
     bool needsExciseLabel = false; // an excise product: the unit's label is scanned next
+    QString refusal;               // a refund that cannot take it: nothing was added, and why
 };
 
 // The check being refunded: its guid, fiscal number and the acquirer id of its card payment.
@@ -48,21 +50,14 @@ struct RefundOf {
     QString rrn;
 };
 
-// A line of a check being refunded as it was sold: the most that can go back, the unit price and the
-// line's discount for that quantity, and its excise labels.
-struct SoldLine {
-    QString quantity;
-    QString price;
-    double discount = 0;
-    QStringList exciseLabels;
-};
-
 // The sale in progress: the cart's lines with their quantities, line discounts and excise labels,
 // the check discount the cashier entered, the customer and what is being refunded. It outlives the
 // screens that show it; every change goes through its methods and ends in `changed`. The line sums
 // take prices from the catalogue cache it is given. A discount always ends up as money on each line
 // (`productDiscount`); a check discount spreads one amount over the lines present and is kept as
 // entered, so every later change of the cart spreads it again.
+// A refund holds only goods of the refunded check, at their sold prices and discounts: the cashier may
+// lower quantities and take lines out, never add past what the check still allows nor touch a discount.
 class SaleInProgress : public QObject {
     Q_OBJECT
 public:
@@ -81,6 +76,10 @@ public:
     QString refundFrom() const { return m_refund ? m_refund->guid : QString(); }
     QString refundFromFiscal() const { return m_refund ? m_refund->fiscal : QString(); }
     QString refundFromRnn() const { return m_refund ? m_refund->rrn : QString(); }
+    // What of the refunded check can still go back; empty outside a refund.
+    const RefundableCheck &refundable() const { return m_refundable; }
+    // The dashboard's notice while a refund is in the cart; "" otherwise.
+    QString refundBanner() const;
     bool isEmpty() const { return m_cart.isEmpty(); }
 
     // The check discount standing over the lines, as entered; none after a line discount, the
@@ -106,29 +105,39 @@ public:
     // Amount to pay: the cent-rounded sum of the lines after their discounts.
     double cartSumWithDiscount() const;
     CheckoutFigures checkoutFigures() const;
-    // Codes of the lines whose product has no usable price, in cart order.
+    // Codes of the lines whose product has no usable price, in cart order; a refunded line has its
+    // sold price.
     QStringList unpricedLines() const;
+    // The unit price a line is sold or refunded at, as text: the sold price of a refunded line,
+    // otherwise the catalogue's.
+    QString priceText(const QString &code) const;
 
     // One more unit of `product`: a piece counts up; a weighed product's line is set to "0" until its
-    // weight is typed. A check discount standing is spread again.
+    // weight is typed. A check discount standing is spread again. In a refund only goods of the check
+    // that can still go back are taken (the refusal says why not); an excise unit that goes back by
+    // its label waits for the label (needsExciseLabel) before it counts.
     AddedProduct addProduct(const Product &product);
     // Sets the quantity of `code`, adding the line at the end when it is new, as a scanner or a
     // restored sale does; discounts as for setQuantity.
     void putLine(const QString &code, const QString &quantity);
     // Sets the quantity of a line still in the cart (false when it is gone). A check discount
     // standing is spread again over the new subtotal; otherwise line discounts that no longer fit
-    // below their line sum become 0.
-    bool setQuantity(const QString &code, const QString &quantity);
-    // Puts a line of the refunded check at its sold price and discount, so the refund pays back what
-    // was paid. Its quantity can then be lowered, never raised above the sold one; its discount
-    // shrinks in step.
-    void putSoldLine(const QString &code, const SoldLine &line);
+    // below their line sum become 0. A refunded line goes back at most as much as is left of it
+    // (with the reason in *capped when it was asked for more), and no more units than labels chosen
+    // when it goes back by label; its discount is its share of the sold one.
+    bool setQuantity(const QString &code, const QString &quantity, QString *capped = nullptr);
     // The sold unit price of a refunded line; nothing for a line priced from the catalogue.
     std::optional<QString> soldPrice(const QString &code) const;
     // Takes a line out with its discount and labels; the other lines keep theirs, so a check discount
-    // shrinks by the removed line's share (a money discount keeps the rest as its new figure).
+    // shrinks by the removed line's share (a money discount keeps the rest as its new figure). A
+    // refunded line can come back from the dashboard at its sold price.
     void removeLine(const QString &code);
-    void addExciseLabel(const QString &code, const QString &label);
+    // A scanned label of a unit of `code`; "" when taken. In a refund a label is one of the check's
+    // labels still left for that product, and choosing it puts its unit into the refund; any other
+    // label is refused, with the reason.
+    QString addExciseLabel(const QString &code, const QString &label);
+    // A refund: the unit of that label stays with the customer (its line goes with its last label).
+    void removeExciseLabel(const QString &code, const QString &label);
 
     // Check discount: `figure` percent of the subtotal, or `figure` hryvnias, cent-rounded, spread over
     // the lines in proportion to their sums; earlier line discounts are replaced. An amount of 0 or
@@ -155,7 +164,10 @@ public:
     // The identity, given now when the sale has none yet.
     QString ensureSaleId();
 
-    // The sale becomes a refund of `check`.
+    // The sale becomes a refund of `check`: the cart holds, at their sold prices and discounts, all
+    // that can still go back of `goods`, with the labels left; nothing else.
+    void startRefund(const RefundOf &check, RefundableCheck goods);
+    // The sale becomes a refund of `check` whose goods are the cart as it stands, as priced now.
     void startRefund(const RefundOf &check);
     // Empties the sale: lines, discounts, labels, customer, refund and the entered discount.
     void clear();
@@ -178,8 +190,13 @@ private:
     // line discounts that no longer fit set to 0.
     void rebalanceDiscounts();
     void forgetLine(const QString &code);
-    QString withinSold(const QString &code, const QString &quantity) const;
-    double soldDiscountFor(const QString &code) const;
+    // Whether a change of the discounts is refused: a refund's discounts are the check's.
+    bool discountsFixed() const { return m_refund.has_value(); }
+    // The quantity a refunded line may take of what `quantity` asks; the reason when less.
+    QString withinRefund(const QString &code, const QString &quantity, QString *capped);
+    AddedProduct addRefundUnit(const Product &product);
+    QString chooseReturnedLabel(const QString &code, const QString &label);
+    QString productName(const QString &code) const;
     void dropDiscounts();
 
     const CatalogueCache &m_catalogue;
@@ -189,7 +206,7 @@ private:
     std::optional<Customer> m_customer;
     std::optional<RefundOf> m_refund;
     QString m_saleId;
-    QHash<QString, SoldLine> m_sold;
+    RefundableCheck m_refundable;
     std::optional<StandingDiscount> m_standing;
     DiscountEntry m_lastEntry;
     mutable double m_shownDiscount = 0;

@@ -244,7 +244,7 @@ static const TourEntries entries{
              return;
          SaleActivityState view(stage.app.context, SaleArgs{*sale});
          QCoro::waitFor(view.getSaleProductsApi());
-         view.refund();
+         QCoro::waitFor(view.beginRefund());
          if (!stage.app.config.sale.isRefund())
              QTest::qFail("the refund did not start", __FILE__, __LINE__);
          else
