@@ -22,9 +22,10 @@ public:
     // The look-up of the product's place in the cache's index misses the processor's cache nearly
     // every time; started here, it has arrived by the time the product is complete.
     void codeRead(const QString &code) override { cache.prefetch(code); }
-    // The entry's key is copied from the code before the product is moved in beside it, so no
-    // copy of the code of its own (and its locked reference count) is needed.
-    void add(Product &&product) override { cache.insert(product.code, std::move(product)); }
+    void add(Product &&product) override {
+        const QString code = product.code;
+        cache.insert(code, std::move(product));
+    }
 
     ProductCache cache;
     ProductCache takeCache() { return std::move(cache); }

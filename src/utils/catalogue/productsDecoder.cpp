@@ -8,7 +8,6 @@
 #include <array>
 #include <boost/json/basic_parser_impl.hpp>
 #include <limits>
-#include <simdjson.h>
 #include <vector>
 
 namespace tovira {
@@ -107,10 +106,9 @@ struct ImageAddress {
 
 // The parser's events, turned into products. It tracks where the parser is: outside the answer,
 // among the answer's members, in the "data" array, or in one product; containers that do not
-// matter are skipped by depth. Boost.JSON checks the syntax of everything, skipped parts included.
-// UTF-8 is not left to the parser, whose check stops at every Cyrillic letter: an answer found
-// well-formed as a whole beforehand is decoded unchecked; any other has every text and key
-// checked here, by the same rule, so that the malformed one is found as the parser would.
+// matter are skipped by depth. Boost.JSON checks the syntax of everything, skipped parts included;
+// UTF-8 is checked here (the parser's own check stops at every Cyrillic letter), on every text
+// and key, by the same rule.
 class ProductsHandler {
 public:
     static constexpr std::size_t max_object_size = bj::object::max_size();
@@ -118,11 +116,9 @@ public:
     static constexpr std::size_t max_key_size = bj::string::max_size();
     static constexpr std::size_t max_string_size = bj::string::max_size();
 
-    ProductsHandler(ProductSink &sink, const QUrl &imageHost, bool wellFormed)
+    ProductsHandler(ProductSink &sink, const QUrl &imageHost)
         : m_sink(sink)
         , m_image(imageHost)
-        , m_texts(wellFormed)
-        , m_wellFormed(wellFormed)
         , m_following(m_keys.size() + 1, std::int8_t(ProductKeys::unknown))
         , m_faults(m_keys.size(), noFault) {}
 
@@ -260,7 +256,7 @@ private:
     }
 
     void checkUtf8(std::string_view text) {
-        if (!m_wellFormed && !utf8::isWellFormed(text))
+        if (!utf8::isWellFormed(text))
             m_malformed = true;
     }
 
@@ -433,7 +429,6 @@ private:
     const ImageAddress m_image;
     TextPool m_texts;
     std::string m_pending; // the parts so far of a key or text
-    const bool m_wellFormed; // the whole answer is well-formed UTF-8
     bool m_malformed = false;
 
     Place m_place = Place::Outside;
@@ -461,12 +456,9 @@ private:
 ProductsDecoding decodeProducts(std::string_view answer, const QUrl &imageHost, ProductSink &sink) {
     answer = http::withoutByteOrderMark(answer);
     bj::parse_options options;
-    options.allow_invalid_utf8 = true; // checked beforehand or by the handler, faster
+    options.allow_invalid_utf8 = true; // checked by the handler, faster
     sink.expectAnswerOfSize(answer.size());
-    // simdjson checks the whole answer at several bytes a cycle; only a malformed one is then
-    // checked text by text, to tell a malformed text from a syntax error as the parser would.
-    const bool wellFormed = simdjson::validate_utf8(answer.data(), answer.size());
-    bj::basic_parser<ProductsHandler> parser(options, sink, imageHost, wellFormed);
+    bj::basic_parser<ProductsHandler> parser(options, sink, imageHost);
     bj::error_code code;
     const std::size_t used = parser.write_some(false, answer.data(), answer.size(), code);
     // As boost::json::parse: a complete document and nothing after it.

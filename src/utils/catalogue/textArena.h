@@ -1,7 +1,5 @@
 #pragma once
 #include <QString>
-#include <new>
-#include <utility>
 
 namespace tovira {
 
@@ -45,19 +43,6 @@ public:
             return text;
         header->ref_.storeRelaxed(header->ref_.loadRelaxed() + 1);
         return QString(QString::DataPointer(source.d_ptr(), source.data(), source.size));
-    }
-
-    // Puts `fresh` in place of `text`, dropping the old text's reference the same plain way while
-    // other references keep its memory alive (a block's count covers all of its texts).
-    static void replaceLocal(QString &text, QString &&fresh) {
-        QString::DataPointer &old = text.data_ptr();
-        QArrayData *header = old.d_ptr();
-        const int references = header ? header->ref_.loadRelaxed() : 0;
-        if (references > 1) {
-            header->ref_.storeRelaxed(references - 1);
-            new (&old) QString::DataPointer(); // the reference is dropped already
-        }
-        text = std::move(fresh);
     }
 
 private:

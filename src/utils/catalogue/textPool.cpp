@@ -27,14 +27,11 @@ bool isAscii(std::string_view utf8) {
 
 } // namespace
 
-TextPool::TextPool(bool wellFormed)
-    : m_wellFormed(wellFormed)
-    , m_short(lanes << laneBits)
+TextPool::TextPool()
+    : m_short(lanes << laneBits)
     , m_long(lanes << laneBits) {}
 
 qsizetype TextPool::decodeInto(std::string_view utf8, char16_t *out) {
-    if (m_wellFormed)
-        return qsizetype(utf8::toUtf16FromWellFormed(utf8, out));
     if (isAscii(utf8)) {
         std::transform(utf8.begin(), utf8.end(), out,
                        [](char c) { return char16_t(static_cast<unsigned char>(c)); });
@@ -64,19 +61,15 @@ QString TextPool::shared(std::string_view utf8, std::size_t lane) {
 QString TextPool::sharedShort(std::string_view utf8, std::size_t lane) {
     const ShortKey key(utf8);
     ShortSlot &slot = m_short[lane << laneBits | key.hash() >> (64 - laneBits)];
-    if (slot.text.isNull() || !(slot.key == key)) {
-        slot.key = key;
-        TextArena::replaceLocal(slot.text, carved(m_sharedArena, utf8));
-    }
+    if (slot.text.isNull() || !(slot.key == key))
+        slot = {key, carved(m_sharedArena, utf8)};
     return TextArena::localCopy(slot.text);
 }
 
 QString TextPool::sharedLong(std::string_view utf8, std::size_t lane) {
     LongSlot &slot = m_long[lane << laneBits | std::hash<std::string_view>()(utf8) >> (64 - laneBits)];
-    if (slot.text.isNull() || slot.utf8 != utf8) {
-        slot.utf8.assign(utf8);
-        TextArena::replaceLocal(slot.text, carved(m_sharedArena, utf8));
-    }
+    if (slot.text.isNull() || slot.utf8 != utf8)
+        slot = {std::string(utf8), carved(m_sharedArena, utf8)};
     return TextArena::localCopy(slot.text);
 }
 

@@ -24,8 +24,7 @@ class TextPool {
 public:
     static constexpr std::size_t lanes = 32;
 
-    // `wellFormed`: every text given is known to be well-formed UTF-8 and is decoded unchecked.
-    explicit TextPool(bool wellFormed = false);
+    TextPool();
     TextPool(const TextPool &) = delete;
     TextPool &operator=(const TextPool &) = delete;
 
@@ -62,7 +61,6 @@ private:
     // Shared values are carved apart, so that the few blocks whose reference counts every copy of
     // them touches stay in the processor's cache.
     TextArena m_sharedArena;
-    const bool m_wellFormed;
     bool m_malformed = false;
     std::vector<ShortSlot> m_short; // per lane, a direct-mapped table of recent values
     std::vector<LongSlot> m_long;

@@ -1,6 +1,5 @@
 #include "catalogue/utf8Text.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -78,40 +77,6 @@ bool isWellFormed(std::string_view bytes) {
         p += length;
     }
     return true;
-}
-
-std::size_t toUtf16FromWellFormed(std::string_view bytes, char16_t *out) {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    if (bytes.size() >= 3 && std::memcmp(p, "\xef\xbb\xbf", 3) == 0)
-        p += 3;
-    char16_t *const start = out;
-    while (p < end) {
-        if (*p < 0x80) {
-            const std::size_t run = asciiRun(p, end);
-            std::copy(p, p + run, out);
-            p += run;
-            out += run;
-        }
-        // A run of two-byte characters (Cyrillic letters), then whatever comes next.
-        while (p < end && (*p & 0xe0) == 0xc0) {
-            *out++ = char16_t((p[0] & 0x1f) << 6 | (p[1] & 0x3f));
-            p += 2;
-        }
-        if (p == end || *p < 0xe0)
-            continue;
-        if (*p < 0xf0) {
-            *out++ = char16_t((p[0] & 0x0f) << 12 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
-            p += 3;
-            continue;
-        }
-        const char32_t codePoint = char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3f) << 12 |
-                                   char32_t(p[2] & 0x3f) << 6 | (p[3] & 0x3f);
-        *out++ = char16_t(0xd800 + ((codePoint - 0x10000) >> 10));
-        *out++ = char16_t(0xdc00 + ((codePoint - 0x10000) & 0x3ff));
-        p += 4;
-    }
-    return std::size_t(out - start);
 }
 
 std::optional<std::size_t> toUtf16(std::string_view bytes, char16_t *out) {

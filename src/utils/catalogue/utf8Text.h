@@ -15,8 +15,4 @@ bool isWellFormed(std::string_view bytes);
 // nothing for malformed input.
 std::optional<std::size_t> toUtf16(std::string_view bytes, char16_t *out);
 
-// The same for bytes already known to be well-formed (the whole answer was checked first): one
-// pass without checks, ASCII eight bytes and Cyrillic two bytes at a time.
-std::size_t toUtf16FromWellFormed(std::string_view bytes, char16_t *out);
-
 } // namespace tovira::utf8

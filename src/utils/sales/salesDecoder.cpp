@@ -2,10 +2,10 @@
 
 #include "api/httpBody.h"
 
+#include <QByteArrayView>
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <limits>
-#include <simdjson.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -357,8 +357,7 @@ SalesDecoding decodeWellFormed(std::string_view answer) {
 
 SalesDecoding decodeSales(std::string_view answer) {
     answer = http::withoutByteOrderMark(answer);
-    // simdjson checks the whole answer at several bytes a cycle, Qt's own check at about one.
-    if (simdjson::validate_utf8(answer.data(), answer.size()))
+    if (QByteArrayView(answer.data(), qsizetype(answer.size())).isValidUtf8())
         return decodeWellFormed(answer);
     const QByteArray asText = QString::fromUtf8(answer.data(), qsizetype(answer.size())).toUtf8();
     return decodeWellFormed(std::string_view(asText.constData(), std::size_t(asText.size())));
