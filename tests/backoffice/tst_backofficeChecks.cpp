@@ -378,8 +378,8 @@ private slots:
         const tovira::Product milk = desk.product(kMilk);
         const qint64 soldCents = tovira::backoffice::money::lineCents(3990, *money::units(sold, 3, 6)) -
                                  *money::units(soldDiscount, 2, 6);
-        const auto sale =
-            dataOf(desk.sell({{desk.line(milk, sold, soldDiscount)}, {desk.cash(money::centsText(soldCents))}}));
+        const auto sale = dataOf(
+            desk.sell({{desk.line(milk, sold, soldDiscount)}, {desk.cash(money::centsText(soldCents))}}));
         QVERIFY(!sale.empty());
         for (qsizetype i = 0; i < discounts.size(); ++i) {
             const QString paid = money::centsText(3990 - money::units(discounts[i], 2, 6).value_or(0));

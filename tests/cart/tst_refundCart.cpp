@@ -87,14 +87,14 @@ private slots:
         QTest::newRow("3 x 10.00 less 1.00, one by one")
             << "10.00" << qint64(3000) << qint64(2900) << false << QStringList{"1", "1", "1"}
             << QStringList{"9.67", "9.67", "9.66"};
-        QTest::newRow("two, then the last")
-            << "10.00" << qint64(3000) << qint64(2900) << false << QStringList{"2", "1"}
-            << QStringList{"19.33", "9.67"};
+        QTest::newRow("two, then the last") << "10.00" << qint64(3000) << qint64(2900) << false
+                                            << QStringList{"2", "1"} << QStringList{"19.33", "9.67"};
         QTest::newRow("weighed 0.350 x 89.90 less 3.15")
             << "89.90" << qint64(350) << qint64(2832) << true << QStringList{"0.100", "0.250"}
             << QStringList{"8.09", "20.23"};
-        QTest::newRow("a cent over three") << "0.01" << qint64(3000) << qint64(1) << false
-                                           << QStringList{"1", "1", "1"} << QStringList{"0.00", "0.00", "0.01"};
+        QTest::newRow("a cent over three")
+            << "0.01" << qint64(3000) << qint64(1) << false << QStringList{"1", "1", "1"}
+            << QStringList{"0.00", "0.00", "0.01"};
     }
     void partialRefundsTakeTheRest() {
         QFETCH(QString, price);
@@ -103,14 +103,15 @@ private slots:
         QFETCH(bool, weighed);
         QFETCH(QStringList, parts);
         QFETCH(QStringList, paidBack);
-        RefundableLine line{.price = price, .soldQuantity = soldQuantity, .soldCents = soldCents, .weighed = weighed};
+        RefundableLine line{
+            .price = price, .soldQuantity = soldQuantity, .soldCents = soldCents, .weighed = weighed};
         QStringList paid;
         for (const QString &part : parts) {
             RefundableCheck check;
             check.add("A", line);
             const qint64 quantity = quantityThousandths(part);
-            const qint64 amount = lineCents(*num::cents(price), quantity) -
-                                  std::llround(check.discountFor("A", part) * 100);
+            const qint64 amount =
+                lineCents(*num::cents(price), quantity) - std::llround(check.discountFor("A", part) * 100);
             paid.append(num::centsText(amount));
             line.returnedQuantity += quantity;
             line.returnedCents += amount;

@@ -454,7 +454,8 @@ private slots:
         QCOMPARE(office.api.err(), "api: duplicate barcode");
         office.server.enqueue(ScriptedResponse::hangUp());
         ConsoleCapture capture;
-        const Outcome<std::optional<Product>> lost = QCoro::waitFor(update(office.api, QUrl(), "catalog/product_add", {{"name", "y"}}));
+        const Outcome<std::optional<Product>> lost =
+            QCoro::waitFor(update(office.api, QUrl(), "catalog/product_add", {{"name", "y"}}));
         QVERIFY(!lost);
         QCOMPARE(lost.reason, "");
         QVERIFY(capture.anyContains("update() error:"));

@@ -618,10 +618,11 @@ void HistoryScreensTest::dashboardAddsOnlyWhatTheCheckAllows() {
     dashboard->submitSearch();
     QVERIFY(!config.sale.cart().contains(other.code));
     QCOMPARE(shownDialogs(desk.till.dialogs),
-             (QStringList{"Повернення|За чеком можна повернути не більше 2 товару «" + milk +
-                              "»: стільки вже є в чеку повернення",
-                          "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення",
-                          "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення"}));
+             (QStringList{
+                 "Повернення|За чеком можна повернути не більше 2 товару «" + milk +
+                     "»: стільки вже є в чеку повернення",
+                 "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення",
+                 "Повернення|Товару «" + other.name + "» немає в чеку, за яким оформлюється повернення"}));
 
     // A line taken out comes back at its sold price and its share of the discount.
     config.sale.removeLine(code);

@@ -70,7 +70,8 @@ struct SalePlan {
 // piece goods come in whole pieces, discounts stay within their lines, the payments name the
 // organisation's payment types and add up to the goods to the cent, and a refund names a sale of the
 // organisation and returns no more of any product than that sale sold, and pays back no more for it
-// than that sale took, less what was returned before, with no more cash than the drawer holds. `module` is the acquiring module the sale is paid through,
+// than that sale took, less what was returned before, with no more cash than the drawer holds. `module` is
+// the acquiring module the sale is paid through,
 // "" for a sale issued at once, which then may not hold a payment of a module. Nothing, with the reason
 // for the cashier in *refusal, when the sale cannot be issued.
 std::optional<SalePlan> planSale(const Database &db, const CashRegister &cashRegister, SaleRequest request,

@@ -58,7 +58,8 @@ QString refundOperation() {
 // The days of the register's list from the sale's day to today.
 boost::json::object refundsQuery(const Sale &sale) {
     const QDate day = QDate::fromString(sale.created.left(10), Qt::ISODate);
-    const qint64 days = day.isValid() ? std::clamp<qint64>(day.daysTo(QDate::currentDate()) + 1, 1, mostDaysBack) : 1;
+    const qint64 days =
+        day.isValid() ? std::clamp<qint64>(day.daysTo(QDate::currentDate()) + 1, 1, mostDaysBack) : 1;
     boost::json::object query;
     query["limit"] = std::to_string(days);
     query["offset"] = "1";

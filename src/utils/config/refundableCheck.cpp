@@ -16,7 +16,8 @@ namespace {
 
 // numerator / denominator to a whole number, an exact half away from zero; the denominator positive.
 qint64 roundedQuotient(__int128 numerator, __int128 denominator) {
-    const __int128 magnitude = ((numerator < 0 ? -numerator : numerator) * 2 + denominator) / (denominator * 2);
+    const __int128 magnitude =
+        ((numerator < 0 ? -numerator : numerator) * 2 + denominator) / (denominator * 2);
     return qint64(numerator < 0 ? -magnitude : magnitude);
 }
 

@@ -11,13 +11,13 @@ namespace tovira {
 // check took back. Money in cents and quantities in thousandths, so that the refunds of a check add up
 // exactly to what it took.
 struct RefundableLine {
-    QString price;                // the sold unit price, as the check has it
-    qint64 soldQuantity = 0;      // thousandths
-    qint64 soldCents = 0;         // what was paid for the sold quantity, after its discount
-    qint64 returnedQuantity = 0;  // by earlier refunds
-    qint64 returnedCents = 0;     // paid back by earlier refunds
-    bool weighed = false;         // quantities with three decimals; piece goods in whole pieces
-    QStringList labelsLeft;       // the sold excise labels no earlier refund took back
+    QString price;               // the sold unit price, as the check has it
+    qint64 soldQuantity = 0;     // thousandths
+    qint64 soldCents = 0;        // what was paid for the sold quantity, after its discount
+    qint64 returnedQuantity = 0; // by earlier refunds
+    qint64 returnedCents = 0;    // paid back by earlier refunds
+    bool weighed = false;        // quantities with three decimals; piece goods in whole pieces
+    QStringList labelsLeft;      // the sold excise labels no earlier refund took back
 };
 
 // What of a check can still go back, product by product, in the check's order. A refund takes the

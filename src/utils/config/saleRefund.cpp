@@ -33,7 +33,8 @@ QString chooseLabelsText(const QString &name) {
 }
 
 QString foreignLabelText(const QString &label, const QString &name) {
-    return QStringLiteral("Марка «%1» не належить товару «%2» з цього чека або вже повернута").arg(label, name);
+    return QStringLiteral("Марка «%1» не належить товару «%2» з цього чека або вже повернута")
+        .arg(label, name);
 }
 
 } // namespace

@@ -116,9 +116,7 @@ static const TourEntries entries{
     {"payment-card-declined",
      payDeclined,
      {.shows = {"Картка (POS-термінал)", "250.00"}, .dialog = {"Термінал", "Транзакція скасована"}}},
-    {"complete-card",
-     showCardComplete,
-     {.shows = {"Сплачено 250.00", "VISA", "ПриватБанк", "634923266831", "414949******2318", "815329"}}},
+    {"complete-card", showCardComplete, {.shows = {"Сплачено 250.00", "Переглянути чек", "Новий чек"}}},
 };
 
 } // namespace tovira

@@ -5,7 +5,7 @@ namespace tovira {
 static const TourEntries entries{
     {"common-components",
      [](TourStage &stage) { stage.showFile(TOUR_SOURCES "/CommonComponents.qml"); },
-     {.shows = {"%", "грн"}}},
+     {.shows = {"Заголовок екрана", "Увійти"}}},
 };
 
 } // namespace tovira

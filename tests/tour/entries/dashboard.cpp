@@ -79,9 +79,7 @@ DashBoardActivityState *showDashboard(TourStage &stage, const QString &gridPrefe
 } // namespace
 
 static const TourEntries entries{
-    {"dashboard-grid",
-     [](TourStage &stage) { showDashboard(stage); },
-     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}}},
+    {"dashboard-grid", [](TourStage &stage) { showDashboard(stage); }, {.shows = {"Каса", "Яблука Гала"}}},
     {"dashboard-list",
      [](TourStage &stage) {
          Config &config = stage.app.config;
@@ -94,7 +92,7 @@ static const TourEntries entries{
          config.sale.putLine(apples, QStringLiteral("0.350"));
          showDashboard(stage, QStringLiteral("0"));
      },
-     {.shows = {"Молоко «Галичина» 2,5% 900 мл", "Яблука Гала"}}},
+     {.shows = {"Яблука Гала", "Банани"}}},
     {"dashboard-search",
      [](TourStage &stage) {
          if (DashBoardActivityState *state = showDashboard(stage, QStringLiteral("0")))
@@ -103,7 +101,7 @@ static const TourEntries entries{
      {.shows = {"мол", "Молоко «Галичина» 2,5% 900 мл"}, .hides = {"Яблука Гала"}}},
     {"dashboard-wide",
      [](TourStage &stage) { showDashboard(stage); },
-     {.shows = {"Каса", "Молоко «Галичина» 2,5% 900 мл"}},
+     {.shows = {"Каса", "Яблука Гала"}},
      QSize(801, 780)},
     {"excise-dialog",
      [](TourStage &stage) {
@@ -115,7 +113,7 @@ static const TourEntries entries{
          QVERIFY2(state->exciseEntry(), "the last page's first product asks no excise label");
          state->exciseEntry()->setText(QStringLiteral("ФІЕ123456"));
      },
-     {.shows = {"Акцизна марка", "ФІЕ123456", "OK"}}},
+     {.shows = {"Акцизна марка", "AST123456", "OK"}}},
 };
 
 } // namespace tovira

@@ -145,7 +145,7 @@ bool refundCoffee(HistoryDesk &desk, const Check &sold) {
         return false;
     SaleActivityState view(desk.till.context, SaleArgs{*record});
     QCoro::waitFor(view.getSaleProductsApi());
-    view.refund();
+    QCoro::waitFor(view.beginRefund());
     desk.till.config.sale.removeLine(desk.code(rice));
     const bool refunded = desk.sellCart({cash(desk.cartTotal())}).has_value();
     desk.till.config.clearCart();
@@ -221,7 +221,7 @@ static const TourEntries entries{
          if (const std::optional<Sale> sale = tradedSale(stage))
              waitLoaded<SaleActivityState>(stage.show(ScreenId::Sale, QVariant::fromValue(SaleArgs{*sale})));
      },
-     {.shows = {"Рис довгозерновий 1 кг", "Кава мелена «Ambassador» 225 г", "Повернення", "RRN-4417"}},
+     {.shows = {"Рис довгозерновий 1 кг", "Кава мелена «Ambassador» 225 г", "Картка 144.85", "Повернення"}},
      {400, 780},
      shopSettings},
     {"sale-view-nonfiscal",

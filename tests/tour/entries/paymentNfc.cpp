@@ -30,8 +30,7 @@ static const TourEntries entries{
          stage.dialogs().oneButton(payment, QStringLiteral("Оплата не пройшла"),
                                    QStringLiteral("Недостатньо коштів на картці"));
      },
-     {.shows = {"Картка (monobank NFC)", "245.60"},
-      .dialog = {"Оплата не пройшла", "Недостатньо коштів на картці"}}},
+     {.shows = {"NFC Моно", "245.60"}, .dialog = {"Оплата не пройшла", "Недостатньо коштів на картці"}}},
 };
 
 } // namespace tovira

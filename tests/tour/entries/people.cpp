@@ -68,7 +68,7 @@ static const TourEntries entries{
          if (demoShopLoaded(stage.app))
              stage.show(ScreenId::Customers, QVariant::fromValue(CustomersArgs{.choose = false}));
      },
-     {.shows = {"Клієнти", "Додати клієнта"}}},
+     {.shows = {"Клієнти", "Іван Петренко"}}},
     // Chosen for the cart, searched in capitals by a part of the names.
     {"customers-choose",
      [](TourStage &stage) {
@@ -80,7 +80,9 @@ static const TourEntries entries{
              list->setSearchText(QStringLiteral("КО"));
      },
      {.shows = {"КО"}}},
-    {"customer-form-new", [](TourStage &stage) { stage.show(ScreenId::Customer); }, {.shows = {"Клієнт"}}},
+    {"customer-form-new",
+     [](TourStage &stage) { stage.show(ScreenId::Customer); },
+     {.shows = {"Новий клієнт", "Додати"}}},
     {"customer-details",
      [](TourStage &stage) {
          if (!demoShopLoaded(stage.app))
@@ -96,7 +98,7 @@ static const TourEntries entries{
          if (demoShopLoaded(stage.app))
              stage.show(ScreenId::Products);
      },
-     {.shows = {"Каталог", "Додати", "Молоко «Галичина» 2,5% 900 мл"}}},
+     {.shows = {"Каталог", "Яблука Гала"}}},
     {"product-form-edit",
      [](TourStage &stage) {
          if (!demoShopLoaded(stage.app))
