@@ -404,6 +404,10 @@ private slots:
     // when the catalogue has another one today.
     void refundCartOnlyLowersQuantities() {
         fillExample(app->config);
+        // C is sold by weight: a refund takes back its 0.350, not whole pieces.
+        Product weighed = product("C", "89.90");
+        weighed.is_weight = "1";
+        app->config.catalogue.putProduct(weighed);
         CartActivityState state(app->context);
         answerNext(*app, discountAnswer(true, "10"));
         state.addDiscount();

@@ -287,13 +287,14 @@ void ShiftScreenTest::noJournalNoCashMoved() {
     HistoryDesk desk;
     QVERIFY(desk.ready());
     TillFixture &till = desk.till;
-    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted());
+    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted()); // opening is a deposit without an amount
     auto screen = openedShift(till);
     screen->setDepositAmount(QStringLiteral("500"));
+    const int before = sent(till, QStringLiteral("rro/depositing"));
 
     QCoro::waitFor(screen->run(Operation::Deposit));
 
-    QCOMPARE(sent(till, QStringLiteral("rro/depositing")), 0);
+    QCOMPARE(sent(till, QStringLiteral("rro/depositing")), before);
     QCOMPARE(
         shownDialogs(till.dialogs),
         QStringList{ShiftActivityState::notSentTitle +

@@ -28,8 +28,8 @@ void TestToviraModule::decimalFilterOnATextField_data() {
                                 << "0.";
     QTest::newRow("third decimal ignored") << "12.345"
                                            << "12.34";
-    QTest::newRow("second point after one decimal") << "1.2."
-                                                    << "1.2.";
+    QTest::newRow("second point after one decimal refused") << "1.2."
+                                                            << "1.2";
 }
 
 void TestToviraModule::decimalFilterOnATextField() {

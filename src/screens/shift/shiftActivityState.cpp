@@ -154,8 +154,12 @@ QCoro::Task<> ShiftActivityState::run(Operation operation) {
 QCoro::Task<> ShiftActivityState::changeShift(Operation operation) {
     const QPointer<ShiftActivityState> self(this);
     ToviraAPI &api = context().api;
-    const ShiftChange change =
-        co_await (operation == Operation::Open ? tovira::openShift(api) : tovira::closeShift(api));
+    // No co_await inside ?: here: g++ 12 destroys the temporaries of such a branch twice.
+    ShiftChange change;
+    if (operation == Operation::Open)
+        change = co_await tovira::openShift(api);
+    else
+        change = co_await tovira::closeShift(api);
     if (!self)
         co_return;
     setLoading(false);
