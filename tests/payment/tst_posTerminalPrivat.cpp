@@ -6,7 +6,7 @@
 #include "jsonTerminal/terminalBridge.h"
 #include "openPayments/openPaymentsActivityState.h"
 #include "payment/paymentActivityState.h"
-#include "payment/posTerminalPrivat.h"
+#include "payment/posTerminalPrivat/posTerminalPrivat.h"
 #include "posterminal/simulatedTerminal.h"
 #include "road/tillSecrets.h"
 #include "sales/cardLedger.h"

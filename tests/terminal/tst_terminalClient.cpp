@@ -237,6 +237,61 @@ private slots:
         QCOMPARE(member(object, "errorDescription"), description);
     }
 
+    // Whether the terminal may have acted on a request whose answer is the link's own is read from the
+    // failure's kind, never from its text: a terminal's refusal that happens to use the same words is
+    // still an answer.
+    void linkFailureKinds_data() {
+        QTest::addColumn<QString>("peer"); // what the terminal does after reading the request
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("mayHaveActed");
+        QTest::newRow("approves") << "approve" << int(LinkFailure::None) << false;
+        QTest::newRow("declines") << "decline" << int(LinkFailure::None) << false;
+        QTest::newRow("refuses in the link's own words")
+            << "timeout words" << int(LinkFailure::None) << false;
+        QTest::newRow("busy") << "busy" << int(LinkFailure::None) << false;
+        QTest::newRow("silent") << "silent" << int(LinkFailure::Timeout) << true;
+        QTest::newRow("closes mid-answer") << "close" << int(LinkFailure::Closed) << true;
+        QTest::newRow("garbage") << "garbage" << int(LinkFailure::Unreadable) << true;
+        QTest::newRow("not listening") << "absent" << int(LinkFailure::Unreachable) << false;
+    }
+    void linkFailureKinds() {
+        QFETCH(QString, peer);
+        QFETCH(int, failure);
+        QFETCH(bool, mayHaveActed);
+        Rig rig(TerminalLimits{2s, 300ms});
+        std::unique_ptr<TerminalClient> absent;
+        if (peer == u"absent") {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            absent = std::make_unique<TerminalClient>(QStringLiteral("127.0.0.1"), probe.serverPort());
+        }
+        TerminalClient &link = absent ? *absent : rig.link;
+        auto pending = link.exchangeJson(purchase("1.00"));
+        if (!absent)
+            QVERIFY(!rig.terminal.nextRequest().isEmpty());
+        const QByteArray ownWords =
+            R"({"method":"Purchase","error":true,"errorDescription":"❌ Тайм-аут: Відсутня відповідь від терміналу","params":{"responseCode":"9999"}})";
+        if (peer == u"approve")
+            rig.terminal.write(frame(R"({"method":"Purchase","error":false,"params":{"rrn":"1"}})"));
+        else if (peer == u"decline")
+            rig.terminal.write(
+                frame(R"({"method":"Purchase","error":true,"params":{"responseCode":"1001"}})"));
+        else if (peer == u"timeout words")
+            rig.terminal.write(frame(ownWords));
+        else if (peer == u"busy")
+            rig.terminal.write(
+                frame(R"({"method":"Purchase","error":false,"params":{"msgType":"deviceBusy"}})"));
+        else if (peer == u"close")
+            rig.terminal.closePeer();
+        else if (peer == u"garbage")
+            rig.terminal.write(frame("OK APPROVED"));
+        const ResolvedAnswer answer = QCoro::waitFor(pending);
+        QCOMPARE(int(answer.failure), failure);
+        QCOMPARE(terminal::mayHaveActed(answer.failure), mayHaveActed);
+        QCOMPARE(member(answerObject(answer.text), "error"),
+                 peer == u"approve" ? QStringLiteral("false") : QStringLiteral("true"));
+    }
+
     void requestsOnOneLinkTakeTurns() {
         Rig rig;
         auto first = rig.link.sendJsonWithResponse(purchase("1.00"));

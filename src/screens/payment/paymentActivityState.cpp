@@ -11,9 +11,6 @@
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 namespace tovira {
@@ -22,16 +19,8 @@ namespace {
 
 using namespace paymentTexts;
 
-const QString cashKey = QStringLiteral("1");
-
-// The acquiring modules whose card is paid before the sale is submitted.
-bool isAcquiringModule(const QString &module) {
-    return module == u"pos_terminal_privat" || module == u"nfc_privat_acquiring" ||
-           module == u"nfc_mono_acquiring";
-}
-
-QString field(const QStringList &type, int index) {
-    return type.value(index);
+QString labelOf(const QStringList &type) {
+    return type.value(0);
 }
 
 } // namespace
@@ -40,67 +29,37 @@ PaymentActivityState::PaymentActivityState(AppContext &context, const PaymentArg
     : ScreenState(context, parent)
     , m_sale(args.sale)
     , m_refund(context.config.sale.isRefund())
-    , m_totalCents(num::cents(args.sale.value(QStringLiteral("total"))).value_or(0)) {
-    m_payLefts = m_totalCents;
+    , m_split(num::cents(args.sale.value(QStringLiteral("total"))).value_or(0)) {
     // A sale of this cart sent before and its answer lost: it is looked up before anything else,
     // whichever screen sent it.
-    const QString saleId = context.config.sale.saleId();
-    if (!saleId.isEmpty() && context.saleJournal)
-        for (const JournalEntry &sending : context.saleJournal->unresolvedFor(saleId))
-            if (sending.acquiringModule.isEmpty()) { // an NFC app's sale is its flow's to settle
-                m_pendingEntry = sending.id;
-                break;
-            }
+    const std::optional<JournalEntry> sending =
+        context.saleJournal ? context.saleJournal->unresolvedDirect(context.config.sale.saleId())
+                            : std::nullopt;
+    if (sending)
+        m_pendingEntry = sending->id;
 }
 
 QString PaymentActivityState::title() const {
     return m_refund ? QStringLiteral("Повернення") : QStringLiteral("Оплата");
 }
 
-bool PaymentActivityState::isSelected(const QString &key) const {
-    return m_selectedPayTypes.value(key, false);
-}
-
-qint64 PaymentActivityState::amountOf(const QString &key) const {
-    return num::cents(m_payAmounts.value(key)).value_or(0);
-}
-
 QVariantList PaymentActivityState::cards() const {
-    QVariantList list;
-    for (const auto &[key, type] : context().config.catalogue.paymentTypes())
-        list.append(QVariantMap{{QStringLiteral("key"), key},
-                                {QStringLiteral("label"), field(type, 0)},
-                                {QStringLiteral("selected"), isSelected(key)}});
-    return list;
+    return m_split.cards(context().config.catalogue.paymentTypes());
 }
 
 QVariantList PaymentActivityState::rows() const {
-    QVariantList list;
-    for (const auto &[key, type] : context().config.catalogue.paymentTypes()) {
-        if (!m_selectedPayTypes.contains(key))
-            continue;
-        const QString *amount = m_payAmounts.find(key);
-        const bool change = key == cashKey && m_changeSum > 0;
-        list.append(QVariantMap{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("label"), field(type, 0)},
-            {QStringLiteral("amount"), amount && !amount->isEmpty() ? *amount : QStringLiteral("0.00")},
-            {QStringLiteral("change"),
-             change ? QStringLiteral("Решта \n") + num::centsText(m_changeSum) : QString()},
-        });
-    }
-    return list;
+    return m_split.rows(context().config.catalogue.paymentTypes());
 }
 
 bool PaymentActivityState::canPay() const {
-    return !m_pendingEntry.isEmpty() || m_toPaySum == m_totalCents;
+    return !m_pendingEntry.isEmpty() || m_split.paysTotal();
 }
 
 QString PaymentActivityState::payText() const {
     if (!m_pendingEntry.isEmpty())
         return QStringLiteral("Перевірити чек");
-    if (m_toPaySum == m_totalCents)
-        return QStringLiteral("Сплатити ") + num::centsText(m_toPaySum);
+    if (m_split.paysTotal())
+        return QStringLiteral("Сплатити ") + num::centsText(m_split.toPaySum());
     return QStringLiteral("До сплати ") + m_sale.value(QStringLiteral("total"));
 }
 
@@ -110,44 +69,16 @@ void PaymentActivityState::setLoading(bool loading) {
 }
 
 void PaymentActivityState::selectPayType(const QString &key) {
-    if (isSelected(key) || !context().config.catalogue.paymentTypes().contains(key) || m_loading)
+    if (m_split.isSelected(key) || !context().config.catalogue.paymentTypes().contains(key) || m_loading)
         return;
-    m_selectedPayTypes.insert(key, true);
-    m_payAmounts.insert(key, m_payLefts > 0 ? num::centsText(m_payLefts) : QString());
-    recountOnChanged();
+    m_split.select(key);
+    emit changed();
 }
 
 void PaymentActivityState::removePayType(const QString &key) {
     if (m_loading)
         return;
-    m_selectedPayTypes.remove(key);
-    m_payAmounts.remove(key);
-    recountOnChanged();
-}
-
-void PaymentActivityState::countSums() {
-    m_selectedCount = 0;
-    m_paidSum = 0;
-    for (const auto &[key, amount] : m_payAmounts) {
-        if (!isSelected(key))
-            continue;
-        ++m_selectedCount;
-        m_paidSum += num::cents(amount).value_or(0);
-    }
-    m_payLefts = m_totalCents - m_paidSum;
-    m_changeSum = isSelected(cashKey) ? std::max<qint64>(m_paidSum - m_totalCents, 0) : 0;
-}
-
-void PaymentActivityState::recountOnChanged() {
-    countSums();
-    if (isSelected(cashKey) && m_changeSum >= amountOf(cashKey)) {
-        // The other types pay it all (or nothing was left for the cash): the cash is not needed.
-        // Counted again at once, so that the sums never hold the dropped cash.
-        m_selectedPayTypes.insert(cashKey, false);
-        m_payAmounts.remove(cashKey);
-        countSums();
-    }
-    m_toPaySum = m_paidSum - m_changeSum;
+    m_split.remove(key);
     emit changed();
 }
 
@@ -157,9 +88,9 @@ void PaymentActivityState::editPaymentSum(const QString &key) {
         return;
     m_editingPayType = key;
     const QPointer<PaymentActivityState> self(this);
-    const KeyboardParams keypad{.title = field(*type, 0),
+    const KeyboardParams keypad{.title = labelOf(*type),
                                 .hint = QStringLiteral("Сума оплати"),
-                                .value = field(*type, 0),
+                                .value = labelOf(*type),
                                 .isDecimal = true,
                                 .fractionDigits = 2};
     [](QPointer<PaymentActivityState> self, KeyboardParams keypad) -> QCoro::Task<> {
@@ -173,35 +104,15 @@ void PaymentActivityState::editPaymentSum(const QString &key) {
 void PaymentActivityState::applyTypedAmount(const QString &amount) {
     if (!m_editingPayType)
         return;
-    m_payAmounts.insert(*m_editingPayType, amount);
+    m_split.setAmount(*m_editingPayType, amount);
     m_editingPayType.reset();
-    recountOnChanged();
+    emit changed();
 }
 
 void PaymentActivityState::openPayTypeSettings() {
     QUrl page = context().settings.cabinetUrl;
     page.setPath(page.path() + QStringLiteral("/paytypes"));
     launchURL(context().urlLauncher, page.toString());
-}
-
-QString PaymentActivityState::paymentsJson() const {
-    QJsonArray payments;
-    for (const auto &[key, type] : context().config.catalogue.paymentTypes()) {
-        const QString amount = m_payAmounts.value(key);
-        if (!isSelected(key) || amount.isEmpty() || amountOf(key) <= 0)
-            continue;
-        const bool cash = key == cashKey;
-        payments.append(QJsonObject{
-            {QStringLiteral("label"), field(type, 0)},
-            {QStringLiteral("fiscal"), field(type, 2)},
-            {QStringLiteral("pay_code"), field(type, 3)},
-            {QStringLiteral("module"), field(type, 4)},
-            {QStringLiteral("value"), num::centsText(amountOf(key) - (cash ? m_changeSum : 0))},
-            {QStringLiteral("provided"), cash ? num::centsText(amountOf(key)) : QString()},
-            {QStringLiteral("remains"), cash ? num::centsText(m_changeSum) : QString()},
-        });
-    }
-    return QString::fromUtf8(QJsonDocument(payments).toJson(QJsonDocument::Compact));
 }
 
 void PaymentActivityState::buildSale() {
@@ -211,22 +122,17 @@ void PaymentActivityState::buildSale() {
     m_sale.insert(saleKeys::cashier(), config.session.cashierName());
     m_sale.insert(QStringLiteral("created_by"), config.session.userId());
     m_sale.insert(QStringLiteral("modified_by"), config.session.userId());
-    m_saleModule.clear();
-    m_acquiringPayments = 0;
-    for (const auto &[key, type] : config.catalogue.paymentTypes())
-        if (isSelected(key) && !m_payAmounts.value(key).isEmpty() && amountOf(key) > 0 &&
-            isAcquiringModule(field(type, 4))) {
-            m_saleModule = field(type, 4);
-            ++m_acquiringPayments;
-        }
-    m_sale.insert(QStringLiteral("payments"), paymentsJson());
+    const QStringList cardModules = m_split.cardModules(config.catalogue.paymentTypes());
+    m_saleModule = cardModules.isEmpty() ? QString() : cardModules.constLast();
+    m_cardPayments = int(cardModules.size());
+    m_sale.insert(QStringLiteral("payments"), m_split.paymentsJson(config.catalogue.paymentTypes()));
     m_sale.insert(QStringLiteral("is_refund"),
                   config.sale.isRefund() ? QStringLiteral("true") : QStringLiteral("false"));
     m_sale.insert(QStringLiteral("refund_from"), config.sale.refundFrom());
     m_sale.insert(QStringLiteral("refund_from_fiscal"), config.sale.refundFromFiscal());
     // The completion screen shows the change handed back.
-    if (m_changeSum > 0)
-        m_sale.insert(QStringLiteral("change"), num::centsText(m_changeSum));
+    if (m_split.changeSum() > 0)
+        m_sale.insert(QStringLiteral("change"), num::centsText(m_split.changeSum()));
     else
         m_sale.remove(QStringLiteral("change"));
 }
@@ -260,7 +166,7 @@ QCoro::Task<> PaymentActivityState::submit() {
 
 QCoro::Task<> PaymentActivityState::send() {
     buildSale();
-    if (m_acquiringPayments > 1) {
+    if (m_cardPayments > 1) {
         oneButtonDialog(context().dialogs, this, oneCardTitle(), oneCardText());
         co_return;
     }
@@ -356,13 +262,11 @@ void PaymentActivityState::back() {
 // amount. Nothing when it can.
 std::optional<QString> PaymentActivityState::openCardOfAnotherWay() const {
     const CardLedger *ledger = context().cardLedger;
-    const QString saleId = m_sale.value(saleKeys::saleId());
-    if (!ledger || saleId.isEmpty())
-        return std::nullopt;
-    for (const CardAttempt &attempt : ledger->openFor(saleId))
-        if (attempt.module != m_saleModule || cardCents(m_sale, attempt.module) != attempt.cents)
-            return unsettledText(attempt);
-    return std::nullopt;
+    const std::optional<CardAttempt> open =
+        ledger ? ledger->openOtherThan(m_sale.value(saleKeys::saleId()), m_saleModule,
+                                       cardCents(m_sale, m_saleModule))
+               : std::nullopt;
+    return open ? std::optional(unsettledText(*open)) : std::nullopt;
 }
 
 QCoro::Task<> PaymentActivityState::leave() {

@@ -3,6 +3,7 @@
 #include "common/screenState.h"
 #include "config/orderedMap.h"
 #include "config/saleMap.h"
+#include "payment/paymentSplit.h"
 #include "sales/saleSubmission.h"
 
 #include <QCoroTask>
@@ -13,10 +14,10 @@
 
 namespace tovira {
 
-// The payment screen: the sale's total split over the payment types, the change of the cash type,
-// and the submission of the sale. Every amount is counted in whole cents, so that "Сплатити" shows
-// exactly when the payments come to the total. The key "1" is the cash type, the only one that can
-// be overpaid.
+// The payment screen: the sale's total split over the payment types (PaymentSplit counts it in
+// cents, so that "Сплатити" shows exactly when the payments come to the total), and the submission
+// of the sale: straight to the back office, or through the card flow of the registry's acquiring
+// module that takes the sale's card payment.
 class PaymentActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -39,20 +40,21 @@ public:
     // One row per type with an entry in selectedPayTypes: key, label, amount ("0.00" when none),
     // change ("Решта \n180.00" for the cash type while there is change, else "").
     QVariantList rows() const;
-    bool isEmpty() const { return m_selectedCount == 0; }
+    bool isEmpty() const { return m_split.selectedCount() == 0; }
     // Whether the payments come to the total to the cent (or a refreshed lookup is due).
     bool canPay() const;
     QString payText() const;
     bool loading() const { return m_loading; }
 
-    const OrderedMap<QString, bool> &selectedPayTypes() const { return m_selectedPayTypes; }
-    const OrderedMap<QString, QString> &payAmounts() const { return m_payAmounts; }
-    int selectedCount() const { return m_selectedCount; }
-    qint64 totalCents() const { return m_totalCents; }
-    qint64 paidSum() const { return m_paidSum; }
-    qint64 payLefts() const { return m_payLefts; }
-    qint64 changeSum() const { return m_changeSum; }
-    qint64 toPaySum() const { return m_toPaySum; }
+    const PaymentSplit &split() const { return m_split; }
+    const OrderedMap<QString, bool> &selectedPayTypes() const { return m_split.selected(); }
+    const OrderedMap<QString, QString> &payAmounts() const { return m_split.amounts(); }
+    int selectedCount() const { return m_split.selectedCount(); }
+    qint64 totalCents() const { return m_split.totalCents(); }
+    qint64 paidSum() const { return m_split.paidSum(); }
+    qint64 payLefts() const { return m_split.payLefts(); }
+    qint64 changeSum() const { return m_split.changeSum(); }
+    qint64 toPaySum() const { return m_split.toPaySum(); }
     const std::optional<QString> &editingPayType() const { return m_editingPayType; }
     const QString &saleModule() const { return m_saleModule; }
     const SaleMap &sale() const { return m_sale; }
@@ -79,14 +81,11 @@ public:
     // The same, for tests: ends when the screen is left or stays.
     QCoro::Task<> leave();
 
-    // Counts the sums again from the selection and the amounts, and redraws.
-    void recountOnChanged();
     // Sets every key the submission adds to the sale map (payments, user, refund fields) and the
     // sale's acquiring module.
     void buildSale();
 
 private:
-    void countSums();
     QCoro::Task<> send();
     QCoro::Task<> sendToBackOffice();
     QCoro::Task<> lookUpPending();
@@ -94,25 +93,15 @@ private:
     std::optional<QString> openCardOfAnotherWay() const;
     void handleSubmission(const SaleSubmission &result);
     void complete(const Check &check);
-    QString paymentsJson() const;
-    qint64 amountOf(const QString &key) const;
-    bool isSelected(const QString &key) const;
     void setLoading(bool loading);
 
     SaleMap m_sale;
     bool m_refund = false;
     bool m_loading = false;
-    OrderedMap<QString, bool> m_selectedPayTypes;
-    OrderedMap<QString, QString> m_payAmounts;
-    int m_selectedCount = 0;
-    qint64 m_totalCents = 0;
-    qint64 m_paidSum = 0;
-    qint64 m_payLefts = 0;
-    qint64 m_changeSum = 0;
-    qint64 m_toPaySum = 0;
+    PaymentSplit m_split;
     std::optional<QString> m_editingPayType;
     QString m_saleModule;
-    int m_acquiringPayments = 0; // payments of an acquiring module in the sale as last built
+    int m_cardPayments = 0; // payments of an acquiring module in the sale as last built
     QString m_pendingEntry;
 };
 

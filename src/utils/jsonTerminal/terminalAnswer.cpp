@@ -110,16 +110,23 @@ QString stringifyResult(const QString &text) {
 }
 
 QString resolveResponse(const QString &text) {
+    return resolveAnswer(text).text;
+}
+
+ResolvedAnswer resolveAnswer(const QString &text) {
+    const auto unreadable = [](const QString &why) {
+        return ResolvedAnswer{failureAnswer(readFailureText(why)), LinkFailure::Unreadable};
+    };
     std::string reason;
     std::optional<bj::value> parsed = json::parse(stringifyResult(text).toStdString(), &reason);
     if (!parsed || !parsed->is_object()) {
         qCWarning(lcTerminal).noquote() << "Unreadable terminal answer:" << QString::fromStdString(reason);
-        return failureAnswer(readFailureText(QStringLiteral("відповідь терміналу не є об'єктом JSON")));
+        return unreadable(QStringLiteral("відповідь терміналу не є об'єктом JSON"));
     }
     bj::object &answer = parsed->get_object();
     bj::value *params = answer.if_contains("params");
     if (!params || !params->is_object())
-        return failureAnswer(readFailureText(QStringLiteral("у відповіді терміналу немає \"params\"")));
+        return unreadable(QStringLiteral("у відповіді терміналу немає \"params\""));
     // Read "params" before the answer changes: adding a member may move the members it holds.
     const char *codeText = resultCodeText(answer, params->get_object());
     const bool busy = isBusy(params->get_object());
@@ -130,7 +137,7 @@ QString resolveResponse(const QString &text) {
         answer["error"] = true;
         answer["errorDescription"] = toView(busyText().toUtf8());
     }
-    return writeAnswer(answer);
+    return {writeAnswer(answer), LinkFailure::None};
 }
 
 std::optional<QByteArray> takeAnswerFrame(QByteArray &received, QByteArrayView chunk) {

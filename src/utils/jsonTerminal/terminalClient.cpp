@@ -23,7 +23,7 @@ TerminalClient::~TerminalClient() {
     // Coroutines resume after this is gone; each checks its QPointer before touching the link.
     if (m_attempt)
         m_attempt->settle(QStringLiteral("link destroyed"));
-    settleAnswer(terminal::failureAnswer(terminal::closedText()));
+    failAnswer(LinkFailure::Closed, terminal::closedText());
     for (const QPointer<Latch> &turn : m_turns)
         if (turn)
             turn->settle(QString());
@@ -61,21 +61,38 @@ QCoro::Task<> TerminalClient::connect() {
 void TerminalClient::disconnect() {
     if (m_attempt)
         m_attempt->settle(QStringLiteral("disconnected"));
-    settleAnswer(terminal::failureAnswer(terminal::closedText()));
+    failAnswer(LinkFailure::Closed, terminal::closedText());
     if (dropSocket())
         qCInfo(lcTerminal) << "🔌 Terminal disconnected.";
 }
 
+namespace {
+QByteArray jsonBytes(const boost::json::object &request) {
+    return QByteArray::fromStdString(json::write(request, json::KeyOrder::AsStored));
+}
+ResolvedAnswer closedAnswer() {
+    return {terminal::failureAnswer(terminal::closedText()), LinkFailure::Closed};
+}
+} // namespace
+
 QCoro::Task<QString> TerminalClient::sendJsonWithResponse(boost::json::object request, AfterAnswer after) {
-    const std::string text = json::write(request, json::KeyOrder::AsStored);
-    return sendJsonTextWithResponse(QByteArray::fromStdString(text), after);
+    return sendJsonTextWithResponse(jsonBytes(request), after);
 }
 
 QCoro::Task<QString> TerminalClient::sendJsonTextWithResponse(QByteArray request, AfterAnswer after) {
+    const ResolvedAnswer answer = co_await exchangeText(std::move(request), after);
+    co_return answer.text;
+}
+
+QCoro::Task<ResolvedAnswer> TerminalClient::exchangeJson(boost::json::object request, AfterAnswer after) {
+    return exchangeText(jsonBytes(request), after);
+}
+
+QCoro::Task<ResolvedAnswer> TerminalClient::exchangeText(QByteArray request, AfterAnswer after) {
     QPointer<TerminalClient> self(this);
     if (!co_await takeTurn())
-        co_return terminal::failureAnswer(terminal::closedText());
-    const QString answer = co_await exchange(std::move(request));
+        co_return closedAnswer();
+    const ResolvedAnswer answer = co_await exchange(std::move(request));
     if (self) {
         if (after == AfterAnswer::Close)
             disconnect();
@@ -108,28 +125,31 @@ void TerminalClient::releaseTurn() {
     m_busy = false;
 }
 
-QCoro::Task<QString> TerminalClient::exchange(QByteArray request) {
+QCoro::Task<ResolvedAnswer> TerminalClient::exchange(QByteArray request) {
     QPointer<TerminalClient> self(this);
     if (!isConnected()) {
         qCInfo(lcTerminal) << "Socket is not connected, trying to reconnect...";
         co_await openConnection();
         if (!self)
-            co_return terminal::failureAnswer(terminal::closedText());
+            co_return closedAnswer();
         if (!isConnected())
-            co_return terminal::failureAnswer(terminal::unreachableText(m_host));
+            co_return ResolvedAnswer{terminal::failureAnswer(terminal::unreachableText(m_host)),
+                                     LinkFailure::Unreachable};
     }
     Latch answer;
     m_answer = &answer;
+    m_answerFailure = LinkFailure::None;
     m_received.clear(); // bytes that came while nobody asked belong to no request
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, this, &TerminalClient::onAnswerLate);
     if (m_socket->write(request + '\0') < 0)
-        settleAnswer(terminal::failureAnswer(terminal::readFailureText(m_socket->errorString())));
+        failAnswer(LinkFailure::Unreadable, terminal::readFailureText(m_socket->errorString()));
     qCInfo(lcTerminal).noquote() << "Sent to terminal:" << QString::fromUtf8(request);
     deadline.start(m_limits.answer);
     QString result = co_await answer.wait();
-    co_return result;
+    // The link may be gone by now: its failure kind went with it.
+    co_return ResolvedAnswer{std::move(result), self ? m_answerFailure : LinkFailure::Closed};
 }
 
 QCoro::Task<> TerminalClient::openConnection() {
@@ -179,9 +199,16 @@ bool TerminalClient::dropSocket() {
     return true;
 }
 
-void TerminalClient::settleAnswer(const QString &answer) {
-    if (m_answer)
-        m_answer->settle(answer);
+void TerminalClient::settleAnswer(const ResolvedAnswer &answer) {
+    if (!m_answer || m_answer->isSettled())
+        return;
+    // Set first: settling may resume the waiting exchange at once.
+    m_answerFailure = answer.failure;
+    m_answer->settle(answer.text);
+}
+
+void TerminalClient::failAnswer(LinkFailure failure, const QString &description) {
+    settleAnswer({terminal::failureAnswer(description), failure});
 }
 
 void TerminalClient::onReadyRead() {
@@ -193,10 +220,9 @@ void TerminalClient::onReadyRead() {
     }
     if (const std::optional<QByteArray> frame = terminal::takeAnswerFrame(m_received, chunk)) {
         // Decoded once whole, so a character split between two reads arrives intact.
-        settleAnswer(terminal::resolveResponse(QString::fromUtf8(*frame)));
+        settleAnswer(terminal::resolveAnswer(QString::fromUtf8(*frame)));
     } else if (m_received.size() > terminal::longestAnswer) {
-        settleAnswer(
-            terminal::failureAnswer(terminal::readFailureText(QStringLiteral("відповідь завелика"))));
+        failAnswer(LinkFailure::Unreadable, terminal::readFailureText(QStringLiteral("відповідь завелика")));
         disconnect();
     }
 }
@@ -209,22 +235,22 @@ void TerminalClient::onSocketError() {
     }
     qCWarning(lcTerminal).noquote() << "Terminal socket error:" << reason;
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-        settleAnswer(terminal::failureAnswer(terminal::closedText()));
+        failAnswer(LinkFailure::Closed, terminal::closedText());
     else
-        settleAnswer(terminal::failureAnswer(terminal::readFailureText(reason)));
+        failAnswer(LinkFailure::Unreadable, terminal::readFailureText(reason));
     disconnect();
 }
 
 void TerminalClient::onSocketClosed() {
     qCInfo(lcTerminal) << "Connection closed";
-    settleAnswer(terminal::failureAnswer(terminal::closedText()));
+    failAnswer(LinkFailure::Closed, terminal::closedText());
     disconnect();
 }
 
 // A late answer must not reach the next request, so the connection goes with the time limit.
 void TerminalClient::onAnswerLate() {
     qCWarning(lcTerminal) << "No answer from the terminal within the time limit";
-    settleAnswer(terminal::failureAnswer(terminal::timeoutText()));
+    failAnswer(LinkFailure::Timeout, terminal::timeoutText());
     disconnect();
 }
 

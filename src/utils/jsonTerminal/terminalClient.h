@@ -1,4 +1,6 @@
 #pragma once
+#include "jsonTerminal/terminalAnswer.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
@@ -14,6 +16,8 @@ namespace tovira {
 
 class Latch;
 class TerminalBridge;
+using terminal::LinkFailure;
+using terminal::ResolvedAnswer;
 
 // How long the link waits; tests shorten them.
 struct TerminalLimits {
@@ -51,6 +55,11 @@ public:
     QCoro::Task<QString> sendJsonTextWithResponse(QByteArray request,
                                                   AfterAnswer after = AfterAnswer::KeepOpen);
 
+    // The same, with how the link failed when the answer is its own: a caller that must know whether
+    // the terminal may have acted reads the kind, never the text.
+    QCoro::Task<ResolvedAnswer> exchangeJson(boost::json::object request,
+                                             AfterAnswer after = AfterAnswer::KeepOpen);
+
     static QString resolveResponse(const QString &text);
     static QString stringifyResult(const QString &text);
 
@@ -65,11 +74,13 @@ signals:
 private:
     QCoro::Task<bool> takeTurn();
     void releaseTurn();
-    QCoro::Task<QString> exchange(QByteArray request);
+    QCoro::Task<ResolvedAnswer> exchangeText(QByteArray request, AfterAnswer after);
+    QCoro::Task<ResolvedAnswer> exchange(QByteArray request);
     QCoro::Task<> openConnection();
     QTcpSocket *createSocket();
     bool dropSocket();
-    void settleAnswer(const QString &answer);
+    void settleAnswer(const ResolvedAnswer &answer);
+    void failAnswer(LinkFailure failure, const QString &description);
 
     void onReadyRead();
     void onSocketError();
@@ -80,11 +91,12 @@ private:
     quint16 m_port;
     TerminalLimits m_limits;
     QTcpSocket *m_socket = nullptr;
-    QByteArray m_received;               // bytes of the answer being read, up to its NUL
-    QPointer<Latch> m_attempt;           // the connection attempt in progress
-    QPointer<Latch> m_answer;            // the answer being waited for
-    bool m_busy = false;                 // a caller holds the link
-    std::deque<QPointer<Latch>> m_turns; // callers waiting for the link, first come first served
+    QByteArray m_received;                           // bytes of the answer being read, up to its NUL
+    QPointer<Latch> m_attempt;                       // the connection attempt in progress
+    QPointer<Latch> m_answer;                        // the answer being waited for
+    LinkFailure m_answerFailure = LinkFailure::None; // how the link failed that answer, when it did
+    bool m_busy = false;                             // a caller holds the link
+    std::deque<QPointer<Latch>> m_turns;             // callers waiting for the link, first come first served
 };
 
 } // namespace tovira

@@ -205,6 +205,16 @@ std::optional<CardAttempt> CardLedger::approvedWithoutCheck(const QString &saleI
     return std::nullopt;
 }
 
+std::optional<CardAttempt> CardLedger::openOtherThan(const QString &saleId, const QString &module,
+                                                     std::optional<qint64> cents) const {
+    if (saleId.isEmpty())
+        return std::nullopt;
+    for (const CardAttempt &attempt : openFor(saleId))
+        if (attempt.module != module || cents != attempt.cents)
+            return attempt;
+    return std::nullopt;
+}
+
 bool CardLedger::unansweredFor(const QString &saleId) const {
     const QList<CardAttempt> list = openFor(saleId);
     return std::any_of(list.begin(), list.end(), [](const CardAttempt &attempt) {

@@ -97,6 +97,10 @@ public:
     QList<CardAttempt> openFor(const QString &saleId) const;
     // The sale's approval that no check carries yet.
     std::optional<CardAttempt> approvedWithoutCheck(const QString &saleId) const;
+    // An open attempt of the sale that a payment by `module` for `cents` would not carry on (another
+    // module or another amount): paying the sale that way could take its money twice.
+    std::optional<CardAttempt> openOtherThan(const QString &saleId, const QString &module,
+                                             std::optional<qint64> cents) const;
     // Whether a request of this sale went out and its answer never came.
     bool unansweredFor(const QString &saleId) const;
 

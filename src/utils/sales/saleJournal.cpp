@@ -222,6 +222,15 @@ QList<JournalEntry> SaleJournal::unresolvedFor(const QString &saleId) const {
     return list;
 }
 
+std::optional<JournalEntry> SaleJournal::unresolvedDirect(const QString &saleId) const {
+    if (saleId.isEmpty())
+        return std::nullopt;
+    for (const JournalEntry &sending : unresolvedFor(saleId))
+        if (sending.acquiringModule.isEmpty())
+            return sending;
+    return std::nullopt;
+}
+
 QStringList SaleJournal::issuedGuids() const {
     QStringList guids;
     for (const JournalEntry &entry : entries())

@@ -87,6 +87,9 @@ public:
     QList<JournalEntry> unresolved() const;
     // The entries of this sale whose outcome is still not known.
     QList<JournalEntry> unresolvedFor(const QString &saleId) const;
+    // The sale's entry sent straight to "rro/sale" whose outcome is still not known: an acquiring
+    // app's sale is its card flow's to settle.
+    std::optional<JournalEntry> unresolvedDirect(const QString &saleId) const;
     // The checks the journal already knows as issued: a lookup never takes one of them for another sale.
     QStringList issuedGuids() const;
 

@@ -3,7 +3,7 @@
 #include "config/config.h"
 #include "jsonTerminal/terminalBridge.h"
 #include "payment/paymentActivityState.h"
-#include "payment/posTerminalPrivat.h"
+#include "payment/posTerminalPrivat/posTerminalPrivat.h"
 #include "posterminal/simulatedTerminal.h"
 #include "tour/tourEntry.h"
 

@@ -1,4 +1,4 @@
-#include "payment/nfcAcquiring.h"
+#include "payment/nfcAcquiring/nfcAcquiring.h"
 
 #include "acquiring/appResult.h"
 #include "api/toviraApi.h"

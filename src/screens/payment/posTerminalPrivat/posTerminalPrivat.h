@@ -64,11 +64,11 @@ public:
 
 private:
     QCoro::Task<std::optional<CardAttempt>> chargeCard(SaleMap sale);
-    QCoro::Task<std::optional<QString>> askTerminal(const PosTerminalSettings &terminal,
-                                                    boost::json::object request);
+    QCoro::Task<std::optional<ResolvedAnswer>> askTerminal(const PosTerminalSettings &terminal,
+                                                           boost::json::object request);
     std::optional<CardAttempt> journalRequest(const SaleMap &sale, qint64 cents);
     // The request approved; a refusal or an unreadable answer told to the cashier.
-    std::optional<CardAttempt> takeAnswer(const QString &answer, CardAttempt request);
+    std::optional<CardAttempt> takeAnswer(const ResolvedAnswer &answer, CardAttempt request);
     QCoro::Task<std::optional<Check>> submitCharged(const CardAttempt &approval);
     void failExchange(const QString &error);
     void say(const QString &title, const QString &message);

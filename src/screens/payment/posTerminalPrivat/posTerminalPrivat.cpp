@@ -1,4 +1,4 @@
-#include "payment/posTerminalPrivat.h"
+#include "payment/posTerminalPrivat/posTerminalPrivat.h"
 
 #include "api/toviraApi.h"
 #include "common/appContext.h"
@@ -96,21 +96,19 @@ struct TerminalVerdict {
     bool shown = true; // `description` is the link's or the terminal's own words for the cashier
 };
 
-TerminalVerdict judgeAnswer(const QString &answer, std::initializer_list<QStringView> methods) {
-    const QJsonDocument document = QJsonDocument::fromJson(answer.toUtf8());
+TerminalVerdict judgeAnswer(const ResolvedAnswer &answer, std::initializer_list<QStringView> methods) {
+    const QJsonDocument document = QJsonDocument::fromJson(answer.text.toUtf8());
     const QJsonObject object = document.object();
     const QJsonValue error = object.value(QStringLiteral("error"));
     if (!document.isObject() || !error.isBool())
         return {TerminalVerdict::Kind::Lost,
-                QStringLiteral("an answer without its \"error\" flag: ") + answer,
+                QStringLiteral("an answer without its \"error\" flag: ") + answer.text,
                 {},
                 false};
     const QString description = object.value(QStringLiteral("errorDescription")).toString();
     if (error.toBool()) {
         // Silence, a closed connection or an unreadable answer after the request left: lost, not refused.
-        const bool lost = !object.contains(QStringLiteral("params")) &&
-                          (description == terminal::timeoutText() || description == terminal::closedText() ||
-                           description.startsWith(terminal::readFailureText(QString())));
+        const bool lost = mayHaveActed(answer.failure);
         return {lost ? TerminalVerdict::Kind::Lost : TerminalVerdict::Kind::Refused, description, {}, true};
     }
     const QString method = object.value(QStringLiteral("method")).toString();
@@ -247,7 +245,7 @@ QCoro::Task<std::optional<CardAttempt>> PosTerminalPrivat::chargeCard(SaleMap sa
         co_return std::nullopt;
     const bool refund = isRefundSale(sale);
     boost::json::object request = cardRequest(refund, *amount, m_context.config.sale.refundFromRnn());
-    const std::optional<QString> answer = co_await askTerminal(*terminal, std::move(request));
+    const std::optional<ResolvedAnswer> answer = co_await askTerminal(*terminal, std::move(request));
     // No answer at all (this object or its link went first): the request stays open in the ledger.
     if (!self || !answer)
         co_return std::nullopt;
@@ -270,19 +268,19 @@ std::optional<CardAttempt> PosTerminalPrivat::journalRequest(const SaleMap &sale
     return attempt;
 }
 
-QCoro::Task<std::optional<QString>> PosTerminalPrivat::askTerminal(const PosTerminalSettings &terminal,
-                                                                   boost::json::object request) {
+QCoro::Task<std::optional<ResolvedAnswer>> PosTerminalPrivat::askTerminal(const PosTerminalSettings &terminal,
+                                                                          boost::json::object request) {
     // A link of its own for each payment, closed as soon as its answer is in.
     m_paymentLink = std::make_unique<TerminalClient>(terminal.ip, terminal.port, m_limits);
     const QPointer<TerminalClient> link(m_paymentLink.get());
-    const QString answer =
-        co_await link->sendJsonWithResponse(std::move(request), TerminalClient::AfterAnswer::Close);
+    ResolvedAnswer answer =
+        co_await link->exchangeJson(std::move(request), TerminalClient::AfterAnswer::Close);
     if (!link) // replaced meanwhile: another payment took over
         co_return std::nullopt;
     co_return answer;
 }
 
-std::optional<CardAttempt> PosTerminalPrivat::takeAnswer(const QString &answer, CardAttempt request) {
+std::optional<CardAttempt> PosTerminalPrivat::takeAnswer(const ResolvedAnswer &answer, CardAttempt request) {
     CardLedger &ledger = *m_context.cardLedger;
     const TerminalVerdict verdict = judgeAnswer(answer, {u"Purchase", u"Refund"});
     switch (verdict.kind) {
@@ -330,7 +328,7 @@ QCoro::Task<std::optional<QString>> PosTerminalPrivat::refundApproval(CardAttemp
     if (!request)
         co_return noRequestJournalText();
     const QPointer<PosTerminalPrivat> self(this);
-    const std::optional<QString> answer =
+    const std::optional<ResolvedAnswer> answer =
         co_await askTerminal(*terminal, cardRequest(true, approval.cents, approval.reference));
     if (!self || !answer)
         co_return terminal::closedText();
