@@ -5,6 +5,7 @@
 #include "fixtures/products.h"
 #include "fixtures/tillFixture.h"
 #include "sales/cardLedger.h"
+#include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 #include "start/myHomePageState.h"
 #include "support/testMain.h"
@@ -86,6 +87,7 @@ private slots:
     void signOutKeepsOnlyTheKey();
     void declinedSignOutKeepsEverything();
     void journalSurvivesSignOut();
+    void badgeCountsWhatIsOpen();
     void closedCatalogueReloadsTheGoods();
     void nextSignInStartsAfresh();
     void answersArrivingAfterSignOutAreNotStored_data();
@@ -310,6 +312,47 @@ void TestDrawer::journalSurvivesSignOut() {
     QCOMPARE(till.navigator.steps.last().id, ScreenId::Login);
     QCOMPARE(journal.unresolved(), QList<JournalEntry>{*sending});
     QCOMPARE(cards.approvedWithoutCheck("s-2")->reference, QStringLiteral("634923266831"));
+}
+
+// The badge follows every record the till writes: a card charged without a check and a cash entry
+// whose answer was lost count until each is settled.
+void TestDrawer::badgeCountsWhatIsOpen() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    SaleJournal journal(folder.filePath("sales"));
+    CardLedger cards(folder.filePath("cards"));
+    CashJournal cash(folder.filePath("cash"));
+    TillFixture till(closedBackOffice);
+    till.context.saleJournal = &journal;
+    till.context.cardLedger = &cards;
+    till.context.cashJournal = &cash;
+    fillWorkingTill(till, QStringLiteral("dev-key"));
+    const auto state = till.dashboard(false);
+    DashBoardDrawerState &drawer = *state->drawer();
+    const auto badge = [&drawer] {
+        drawer.refresh();
+        return drawer.openPayments();
+    };
+    QCOMPARE(badge(), 0);
+    const std::optional<CardAttempt> request =
+        cards.request(CardRequest{.saleId = "s-2",
+                                  .module = "pos_terminal_privat",
+                                  .cents = 2550,
+                                  .isRefund = false,
+                                  .reference = QString(),
+                                  .cashier = QString(),
+                                  .sale = SaleMap{{"sale_id", "s-2"}}});
+    QVERIFY(request);
+    QCOMPARE(badge(), 1);
+    const std::optional<CashEntry> deposit = cash.begin(CashEntry::Kind::Deposit, 10000, CashTotals{});
+    QVERIFY(deposit);
+    QCOMPARE(badge(), 2);
+    QVERIFY(cards.approve(request->id, QStringLiteral("634923266831"), {}));
+    QCOMPARE(badge(), 2);
+    cards.attachCheckToSale(QStringLiteral("s-2"), QStringLiteral("g-1"));
+    QCOMPARE(badge(), 1);
+    QVERIFY(cash.markDone(deposit->id, QStringLiteral("the shift shows it")));
+    QCOMPARE(badge(), 0);
 }
 
 void TestDrawer::closedCatalogueReloadsTheGoods() {

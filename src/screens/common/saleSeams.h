@@ -37,6 +37,12 @@ public:
         Q_UNUSED(attempt);
         co_return noDeviceRefund();
     }
+    // What the vendor's reference of a card request of `module` is called where the shop sees it.
+    virtual QString referenceName(const QString &module) const {
+        Q_UNUSED(module);
+        return invoiceName();
+    }
+    static QString invoiceName() { return QStringLiteral("Рахунок"); }
     static QString noDeviceRefund() {
         return QStringLiteral("Повернення на пристрої для цієї оплати недоступне.");
     }
@@ -76,6 +82,10 @@ public:
     bool refundsOnDevice(const QString &module) const override {
         const AcquiringFlows *flow = m_flows.value(module);
         return flow && flow->refundsOnDevice(module);
+    }
+    QString referenceName(const QString &module) const override {
+        const AcquiringFlows *flow = m_flows.value(module);
+        return flow ? flow->referenceName(module) : AcquiringFlows::referenceName(module);
     }
     QCoro::Task<std::optional<QString>> refundApproval(CardAttempt attempt) override {
         AcquiringFlows *flow = m_flows.value(attempt.module);

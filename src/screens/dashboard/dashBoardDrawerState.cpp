@@ -3,7 +3,6 @@
 #include "common/screenArgs.h"
 #include "config/config.h"
 #include "dashboard/signOut.h"
-#include "openPayments/openItems.h"
 #include "platform/navigator.h"
 #include "settings/settings.h"
 #include "utils/outsideLinks.h"
@@ -42,7 +41,7 @@ bool DashBoardDrawerState::fiscal() const {
 }
 
 void DashBoardDrawerState::refresh() {
-    m_openPayments = openItemsCount(m_context);
+    m_openPayments = m_openCount.of(m_context);
     emit changed();
 }
 

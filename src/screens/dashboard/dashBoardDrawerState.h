@@ -1,5 +1,6 @@
 #pragma once
 #include "common/appContext.h"
+#include "openPayments/openItems.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -65,6 +66,7 @@ private:
 
     AppContext &m_context;
     int m_openPayments = 0;
+    OpenItemsCount m_openCount;
 };
 
 } // namespace tovira

@@ -73,12 +73,17 @@ OpenItem cashItem(const CashEntry &entry) {
 
 QList<OpenItem> openItems(const AppContext &context) {
     QList<OpenItem> items;
+    QStringList sending; // the sales with an entry whose outcome is not known
     if (context.saleJournal)
-        for (const JournalEntry &entry : context.saleJournal->unresolved())
+        for (const JournalEntry &entry : context.saleJournal->unresolved()) {
             items.append(saleItem(entry));
+            sending.append(entry.saleId);
+        }
     if (context.cardLedger)
         for (const CardAttempt &attempt : context.cardLedger->open())
             items.append(cardItem(attempt));
+    for (OpenItem &item : items)
+        item.saleSending = !item.saleId.isEmpty() && sending.contains(item.saleId);
     if (context.cashJournal)
         for (const CashEntry &entry : context.cashJournal->open())
             items.append(cashItem(entry));
@@ -87,8 +92,14 @@ QList<OpenItem> openItems(const AppContext &context) {
     return items;
 }
 
-int openItemsCount(const AppContext &context) {
-    return int(openItems(context).size());
+int OpenItemsCount::of(const AppContext &context) {
+    const auto revisionOf = [](const auto *records) { return records ? records->revision() : 0; };
+    const std::array<quint64, 3> now{revisionOf(context.saleJournal), revisionOf(context.cardLedger),
+                                     revisionOf(context.cashJournal)};
+    if (!m_count || now != m_revisions)
+        m_count = int(openItems(context).size());
+    m_revisions = now;
+    return *m_count;
 }
 
 } // namespace tovira

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
+#include <optional>
 
 namespace tovira {
 
@@ -24,14 +26,22 @@ struct OpenItem {
     QString cashier;
     qint64 cents = 0;
     bool isRefund = false;
-    QStringList goods; // "name × quantity" of each line
-    QString reference; // the vendor's: RRN, invoice
-    QString module;    // the card's acquiring module
+    QStringList goods;        // "name × quantity" of each line
+    QString reference;        // the vendor's: RRN, invoice
+    QString module;           // the card's acquiring module
+    bool saleSending = false; // its sale has an entry in the sale journal whose outcome is not known
 };
 
 // Everything still open in the sale journal, the card ledger and the cash journal, oldest first.
 QList<OpenItem> openItems(const AppContext &context);
-// How many there are: the drawer's badge.
-int openItemsCount(const AppContext &context);
+// How many there are: the drawer's badge. Read again only when one of the records was written since.
+class OpenItemsCount {
+public:
+    int of(const AppContext &context);
+
+private:
+    std::array<quint64, 3> m_revisions{};
+    std::optional<int> m_count;
+};
 
 } // namespace tovira

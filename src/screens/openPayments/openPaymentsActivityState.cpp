@@ -38,7 +38,8 @@ QString amountText(qint64 cents) {
     return num::centsText(cents) + QStringLiteral(" грн");
 }
 
-QStringList linesOf(const OpenItem &item) {
+// `referenceName`: what the card's vendor calls its reference.
+QStringList linesOf(const OpenItem &item, const QString &referenceName) {
     QStringList lines;
     const QString when = item.at.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     lines.append(item.cashier.isEmpty() ? when : when + QStringLiteral(" · ") + item.cashier);
@@ -46,9 +47,7 @@ QStringList linesOf(const OpenItem &item) {
     if (!item.goods.isEmpty())
         lines.append(item.goods.join(QStringLiteral(", ")));
     if (!item.reference.isEmpty())
-        lines.append(
-            (item.module == u"pos_terminal_privat" ? QStringLiteral("RRN ") : QStringLiteral("Рахунок ")) +
-            item.reference);
+        lines.append(referenceName + u' ' + item.reference);
     return lines;
 }
 
@@ -131,8 +130,7 @@ QString OpenPaymentsActivityState::actionText(Action action) {
 }
 
 QList<Action> OpenPaymentsActivityState::actionsOf(const OpenItem &item) const {
-    const bool sending =
-        context().saleJournal && !context().saleJournal->unresolvedFor(item.saleId).isEmpty();
+    const bool sending = item.saleSending;
     switch (item.kind) {
     case OpenItem::Kind::Sale:
     case OpenItem::Kind::Deposit:
@@ -163,10 +161,15 @@ QVariantList OpenPaymentsActivityState::rows() const {
             actions.append(QVariantMap{{QStringLiteral("text"), actionText(action)},
                                        {QStringLiteral("action"), int(action)}});
         rows.append(QVariantMap{{QStringLiteral("title"), titleOf(item)},
-                                {QStringLiteral("lines"), linesOf(item)},
+                                {QStringLiteral("lines"), linesOf(item, referenceName(item))},
                                 {QStringLiteral("actions"), actions}});
     }
     return rows;
+}
+
+QString OpenPaymentsActivityState::referenceName(const OpenItem &item) const {
+    return context().acquiring ? context().acquiring->referenceName(item.module)
+                               : AcquiringFlows::invoiceName();
 }
 
 void OpenPaymentsActivityState::reload() {

@@ -55,6 +55,7 @@ private:
     QCoro::Task<> issueCheck(OpenItem item);
     QCoro::Task<> refundOnDevice(OpenItem item);
     QCoro::Task<> settleByHand(OpenItem item, Action action);
+    QString referenceName(const OpenItem &item) const;
     void reload();
     void setLoading(bool loading);
 

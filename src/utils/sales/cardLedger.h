@@ -71,6 +71,7 @@ public:
     explicit CardLedger(QString folder);
 
     const QString &folder() const { return m_records.folder(); }
+    quint64 revision() const { return m_records.revision(); }
 
     // The request as written; nothing when it cannot be written, and then it must not be sent.
     std::optional<CardAttempt> request(const CardRequest &request,

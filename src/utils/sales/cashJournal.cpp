@@ -2,12 +2,8 @@
 
 #include "text/numberText.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUuid>
 #include <algorithm>
 
@@ -16,8 +12,6 @@ namespace tovira {
 Q_LOGGING_CATEGORY(lcCash, "tovira.cash")
 
 namespace {
-
-const QString suffix = QStringLiteral(".json");
 
 QString kindText(CashEntry::Kind kind) {
     return kind == CashEntry::Kind::Withdrawal ? QStringLiteral("withdrawal") : QStringLiteral("deposit");
@@ -49,15 +43,6 @@ std::optional<CashEntry::State> stateOf(const QString &text) {
     return std::nullopt;
 }
 
-QString timeText(const QDateTime &moment) {
-    return moment.isValid() ? moment.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
-QDateTime timeOf(const QJsonValue &value) {
-    // Written with its "Z", so it reads back as UTC.
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs).toUTC();
-}
-
 std::optional<qint64> centsOf(const QJsonObject &object, const QString &key) {
     return num::cents(object.value(key).toString());
 }
@@ -68,11 +53,11 @@ QJsonObject toObject(const CashEntry &entry) {
         {QStringLiteral("kind"), kindText(entry.kind)},
         {QStringLiteral("amount"), num::centsText(entry.amountCents)},
         {QStringLiteral("state"), stateText(entry.state)},
-        {QStringLiteral("sentAt"), timeText(entry.sentAt)},
+        {QStringLiteral("sentAt"), recordTime(entry.sentAt)},
         {QStringLiteral("shiftId"), entry.before.shiftId},
         {QStringLiteral("depositTotal"), num::centsText(entry.before.depositCents)},
         {QStringLiteral("withdrawalTotal"), num::centsText(entry.before.withdrawalCents)},
-        {QStringLiteral("settledAt"), timeText(entry.settledAt)},
+        {QStringLiteral("settledAt"), recordTime(entry.settledAt)},
         {QStringLiteral("note"), entry.note},
     };
 }
@@ -91,19 +76,11 @@ std::optional<CashEntry> fromObject(const QJsonObject &object) {
     entry.kind = *kind;
     entry.amountCents = *amount;
     entry.state = *state;
-    entry.sentAt = timeOf(object.value(QStringLiteral("sentAt")));
+    entry.sentAt = recordTimeOf(object.value(QStringLiteral("sentAt")));
     entry.before = {object.value(QStringLiteral("shiftId")).toString(), *deposits, *withdrawals};
-    entry.settledAt = timeOf(object.value(QStringLiteral("settledAt")));
+    entry.settledAt = recordTimeOf(object.value(QStringLiteral("settledAt")));
     entry.note = object.value(QStringLiteral("note")).toString();
     return entry;
-}
-
-std::optional<CashEntry> readFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    return document.isObject() ? fromObject(document.object()) : std::nullopt;
 }
 
 // A shift total as cents: a total the back office did not send is 0, as the screen shows it.
@@ -143,24 +120,10 @@ qint64 CashEntry::totalIn(const CashTotals &totals) const {
 }
 
 CashJournal::CashJournal(QString folder)
-    : m_folder(std::move(folder)) {}
-
-QString CashJournal::pathOf(const QString &id) const {
-    return QDir(m_folder).filePath(id + suffix);
-}
+    : m_records(std::move(folder), QStringLiteral("cash journal")) {}
 
 bool CashJournal::write(const CashEntry &entry) const {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    // QSaveFile writes beside the file, flushes it to disk and renames it over the old one.
-    QSaveFile file(pathOf(entry.id));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(toObject(entry)).toJson(QJsonDocument::Compact));
-    const bool written = file.commit();
-    if (!written)
-        qCWarning(lcCash).noquote() << "cash journal: cannot write" << entry.id << file.errorString();
-    return written;
+    return m_records.write(entry.id, toObject(entry));
 }
 
 std::optional<CashEntry> CashJournal::begin(CashEntry::Kind kind, qint64 amountCents,
@@ -204,18 +167,19 @@ bool CashJournal::setNote(const QString &id, const QString &note) {
 }
 
 std::optional<CashEntry> CashJournal::entry(const QString &id) const {
-    return readFile(pathOf(id));
+    const std::optional<QJsonObject> record = m_records.read(id);
+    return record ? fromObject(*record) : std::nullopt;
 }
 
 QList<CashEntry> CashJournal::entries() const {
     QList<CashEntry> list;
-    const QDir dir(m_folder);
-    for (const QString &name : dir.entryList({u'*' + suffix}, QDir::Files)) {
-        std::optional<CashEntry> read = readFile(dir.filePath(name));
+    for (const QJsonObject &record : m_records.readAll()) {
+        std::optional<CashEntry> read = fromObject(record);
         if (read)
             list.append(std::move(*read));
         else
-            qCWarning(lcCash).noquote() << "cash journal: unreadable entry left in place:" << name;
+            qCWarning(lcCash).noquote() << "cash journal: unreadable entry left in place:"
+                                        << record.value(QStringLiteral("id")).toString();
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const CashEntry &a, const CashEntry &b) { return a.sentAt < b.sentAt; });
@@ -231,7 +195,7 @@ QList<CashEntry> CashJournal::open() const {
 void CashJournal::dropSettled(const QDateTime &now, qint64 keepSeconds) {
     for (const CashEntry &entry : entries())
         if (!entry.isOpen() && entry.settledAt.isValid() && entry.settledAt.secsTo(now) > keepSeconds)
-            QFile::remove(pathOf(entry.id));
+            m_records.remove(entry.id);
 }
 
 QCoro::Task<CashSending> sendCash(ToviraAPI &api, CashJournal &journal, CashEntry::Kind kind, QString amount,

@@ -1,5 +1,6 @@
 #pragma once
 #include "models/shift.h"
+#include "sales/recordFolder.h"
 #include "sales/salesOperations.h"
 
 #include <QCoroTask>
@@ -58,7 +59,8 @@ class CashJournal {
 public:
     explicit CashJournal(QString folder);
 
-    const QString &folder() const { return m_folder; }
+    const QString &folder() const { return m_records.folder(); }
+    quint64 revision() const { return m_records.revision(); }
 
     // A new "sending" entry for the operation about to be sent; nothing when it cannot be written,
     // and then the operation must not be sent.
@@ -86,9 +88,8 @@ public:
 private:
     bool settle(const QString &id, CashEntry::State state, const QString &note, const QDateTime &now);
     bool write(const CashEntry &entry) const;
-    QString pathOf(const QString &id) const;
 
-    QString m_folder;
+    RecordFolder m_records;
 };
 
 // How a cash operation sent through the journal ended.

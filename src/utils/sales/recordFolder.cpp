@@ -42,6 +42,7 @@ QString RecordFolder::pathOf(const QString &id) const {
 }
 
 bool RecordFolder::write(const QString &id, const QJsonObject &record) const {
+    ++m_revision;
     if (!QDir().mkpath(m_folder))
         return false;
     // QSaveFile writes beside the file, flushes it to disk and renames it over the old one.
@@ -73,6 +74,7 @@ QList<QJsonObject> RecordFolder::readAll() const {
 }
 
 void RecordFolder::remove(const QString &id) const {
+    ++m_revision;
     QFile::remove(pathOf(id));
 }
 

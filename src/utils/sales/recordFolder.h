@@ -26,12 +26,16 @@ public:
     // console.
     QList<QJsonObject> readAll() const;
     void remove(const QString &id) const;
+    // Goes up with every write and removal made through this object: a reader that counted the
+    // records at one revision need not read them again while it stays.
+    quint64 revision() const { return m_revision; }
 
 private:
     QString pathOf(const QString &id) const;
 
     QString m_folder;
     QString m_kind;
+    mutable quint64 m_revision = 0;
 };
 
 // How a record writes a moment: UTC with milliseconds and its "Z", "" for none.

@@ -65,6 +65,7 @@ public:
     explicit SaleJournal(QString folder);
 
     const QString &folder() const { return m_records.folder(); }
+    quint64 revision() const { return m_records.revision(); }
 
     // A new "sending" entry for the sale map about to be sent; nothing when it cannot be written
     // (or the map names no sale), and then the sale must not be sent.

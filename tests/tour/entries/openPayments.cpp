@@ -68,6 +68,9 @@ class RefundingTerminal final : public AcquiringFlows {
 public:
     bool takes(const QString &module) const override { return module == u"pos_terminal_privat"; }
     bool refundsOnDevice(const QString &module) const override { return takes(module); }
+    QString referenceName(const QString &module) const override {
+        return takes(module) ? QStringLiteral("RRN") : AcquiringFlows::referenceName(module);
+    }
     QCoro::Task<std::optional<Check>> pay(QString, SaleMap) override { co_return std::nullopt; }
 };
 
@@ -83,7 +86,8 @@ static const TourEntries entries{
      },
      {.shows = {"Незавершені оплати", "Продаж без відповіді сервера", "Сума: 79.80 грн", "Перевірити",
                 "Картку оплачено, чек не видано", "RRN 634923266831", "Видати чек", "Повернути на терміналі",
-                "Банк не відповів на оплату карткою", "Оплату знайдено в звіті терміналу", "Оплати немає"},
+                "Банк не відповів на оплату карткою", "Рахунок 3f9a61c2d04be718",
+                "Оплату знайдено в звіті терміналу", "Оплати немає"},
       .hides = {"Незавершених оплат немає"}}},
     {"money-open-empty",
      [](TourStage &stage) { stage.show(ScreenId::OpenPayments); },

@@ -49,6 +49,7 @@ public:
     QCoro::Task<std::optional<Check>> pay(QString module, SaleMap sale) override;
     void userLoaded() override { initPosTerminalPrivet(); }
     bool refundsOnDevice(const QString &module) const override { return takes(module); }
+    QString referenceName(const QString &) const override { return QStringLiteral("RRN"); }
     QCoro::Task<std::optional<QString>> refundApproval(CardAttempt approval) override;
 
     // After the user was loaded: a new standing link to the user's terminal, served by the bridge
