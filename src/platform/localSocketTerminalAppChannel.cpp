@@ -43,17 +43,17 @@ LocalSocketTerminalAppChannel::LocalSocketTerminalAppChannel(QString socketName,
     , m_replyLimit(replyLimit)
     , m_socket(new QLocalSocket(this)) {
     connect(m_socket, &QLocalSocket::readyRead, this, &LocalSocketTerminalAppChannel::readAvailable);
-    connect(m_socket, &QLocalSocket::disconnected, this, [this] { failPending(linkBrokenMessage()); });
+    connect(m_socket, &QLocalSocket::disconnected, this, [this] { losePending(linkBrokenMessage()); });
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
         if (m_socket->state() != QLocalSocket::ConnectedState)
-            failPending(linkBrokenMessage());
+            losePending(linkBrokenMessage());
     });
 }
 
 LocalSocketTerminalAppChannel::~LocalSocketTerminalAppChannel() {
     // The socket goes with the QObject base; nothing of ours may run while it closes.
     disconnect(m_socket, nullptr, this, nullptr);
-    failPending(linkBrokenMessage());
+    losePending(linkBrokenMessage());
 }
 
 QString LocalSocketTerminalAppChannel::hostNotRunningMessage() const {
@@ -90,7 +90,7 @@ QCoro::Task<ChannelResult> LocalSocketTerminalAppChannel::invokeMethod(QString m
     if (self)
         m_pending.remove(id);
     qCWarning(lcTerminalApp).noquote() << "No reply from the acquiring host to" << method << "in time";
-    co_return ChannelResult::failure(noReplyMessage());
+    co_return ChannelResult::unknown(noReplyMessage());
 }
 
 QCoro::Task<bool> LocalSocketTerminalAppChannel::connectedToHost() {
@@ -145,15 +145,17 @@ void LocalSocketTerminalAppChannel::takeLine(QByteArrayView line) {
         qCWarning(lcTerminalApp) << "Dropped an over-long line from the acquiring host";
         return;
     }
-    std::visit(
-        overloaded{
-            [this](const terminalAppLines::Reply &reply) { settle(reply); },
-            [this](const terminalAppLines::HostCall &call) { emit hostCalled(call.method, call.argument); },
-            [](const terminalAppLines::Malformed &bad) {
-                qCWarning(lcTerminalApp).noquote() << "Dropped a line from the acquiring host:" << bad.reason;
-            },
-        },
-        terminalAppLines::readHostLine(line));
+    std::visit(overloaded{
+                   [this](const terminalAppLines::Reply &reply) { settle(reply); },
+                   [this](const terminalAppLines::HostCall &call) {
+                       emit hostCalled(call.method, call.argument, call.invoice);
+                   },
+                   [](const terminalAppLines::Malformed &bad) {
+                       qCWarning(lcTerminalApp).noquote()
+                           << "Dropped a line from the acquiring host:" << bad.reason;
+                   },
+               },
+               terminalAppLines::readHostLine(line));
 }
 
 void LocalSocketTerminalAppChannel::settle(const terminalAppLines::Reply &reply) {
@@ -170,10 +172,11 @@ void LocalSocketTerminalAppChannel::settle(const terminalAppLines::Reply &reply)
         pending->settleLater(ChannelResult::failure(*reply.error));
 }
 
-void LocalSocketTerminalAppChannel::failPending(const QString &message) {
+// The calls waiting for a reply were written: the host may have taken them before the link broke.
+void LocalSocketTerminalAppChannel::losePending(const QString &message) {
     const auto pending = std::exchange(m_pending, {});
     for (PendingHostReply *call : pending)
-        call->settleLater(ChannelResult::failure(message));
+        call->settleLater(ChannelResult::unknown(message));
 }
 
 } // namespace tovira

@@ -26,25 +26,35 @@ inline constexpr QLatin1String startTapXPhoneApp{"startTapXPhoneApp"};
 inline constexpr QLatin1String terminalActivityResult{"terminalActivityResult"};
 inline constexpr QLatin1String checkTapXPhoneResult{"checkTapXPhoneResult"};
 inline constexpr QLatin1String paymentTapXPhoneResult{"paymentTapXPhoneResult"};
+// The argument of an app's start that names its invoice, echoed by the app's outcome.
+inline constexpr QLatin1String invoiceArgument{"invoice"};
 } // namespace terminalApp
 
-// Whether the host took a call; a refusal carries the message to show.
+// Whether the host took a call; a failure carries the message to show.
 class ChannelResult {
 public:
     ChannelResult() = default; // taken
     static ChannelResult success() { return ChannelResult(); }
-    static ChannelResult failure(QString message) { return ChannelResult(std::move(message)); }
+    // The call never reached the host, or the host refused it: no app was started.
+    static ChannelResult failure(QString message) { return ChannelResult(std::move(message), false); }
+    // The call was written and its reply never came: the host may have started the app all the same.
+    static ChannelResult unknown(QString message) { return ChannelResult(std::move(message), true); }
     bool ok() const { return !m_failure.has_value(); }
+    bool mayHaveStarted() const { return m_mayHaveStarted; }
     QString message() const { return m_failure.value_or(QString()); }
 
 private:
-    explicit ChannelResult(QString message)
-        : m_failure(std::move(message)) {}
+    ChannelResult(QString message, bool mayHaveStarted)
+        : m_failure(std::move(message))
+        , m_mayHaveStarted(mayHaveStarted) {}
     std::optional<QString> m_failure;
+    bool m_mayHaveStarted = false;
 };
 
 // The method channel to the host application's terminal-app bridge. Calls out are awaited for the
-// host's word that it took them; the apps' outcomes come back later as hostCalled.
+// host's word that it took them; the apps' outcomes come back later as hostCalled. A call that starts
+// an app names the invoice it pays, and the app's outcome names it again, so that an outcome is only
+// ever applied to the payment it belongs to.
 class TerminalAppChannel : public QObject {
     Q_OBJECT
 public:
@@ -52,14 +62,17 @@ public:
 
     virtual QCoro::Task<ChannelResult> invokeMethod(QString method, ChannelArguments arguments) = 0;
 
-    QCoro::Task<ChannelResult> startTerminalApp(const QString &terminalToken);
+    // `invoice` names the payment (never the token itself, which is a secret).
+    QCoro::Task<ChannelResult> startTerminalApp(const QString &terminalToken, const QString &invoice);
     QCoro::Task<ChannelResult> checkTapXPhoneApp(const std::optional<QString> &connectionToken);
     QCoro::Task<ChannelResult> startTapXPhoneApp(const QString &terminalToken,
-                                                 const std::optional<QString> &connectionToken);
+                                                 const std::optional<QString> &connectionToken,
+                                                 const QString &invoice);
 
 signals:
-    // A call from the host with its argument exactly as sent; decoding it is the handler's business.
-    void hostCalled(const QString &method, const QString &argument);
+    // A call from the host with its argument exactly as sent (decoding it is the handler's business)
+    // and the invoice it names, "" when it names none.
+    void hostCalled(const QString &method, const QString &argument, const QString &invoice);
 };
 
 // Speaks the line protocol of terminalAppLines.h to a host process over a local socket. Connects on
@@ -86,7 +99,7 @@ private:
     void readAvailable();
     void takeLine(QByteArrayView line);
     void settle(const terminalAppLines::Reply &reply);
-    void failPending(const QString &message);
+    void losePending(const QString &message);
 
     QString m_socketName;
     std::chrono::milliseconds m_replyLimit;
@@ -109,10 +122,14 @@ public:
 
     using TerminalAppChannel::TerminalAppChannel;
     QCoro::Task<ChannelResult> invokeMethod(QString method, ChannelArguments arguments) override;
-    void playHostCall(const QString &method, const QString &argument) { emit hostCalled(method, argument); }
+    // A call from the host naming `invoice`; by default the invoice of the last app started.
+    void playHostCall(const QString &method, const QString &argument,
+                      const std::optional<QString> &invoice = std::nullopt);
+    QString lastInvoice() const;
 
     QList<Call> calls;
     std::optional<QString> failure; // while set, every call is recorded and fails with this message
+    bool repliesLost = false;       // while set (and no failure), every call is written and never answered
 };
 
 } // namespace tovira

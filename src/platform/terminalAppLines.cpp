@@ -44,9 +44,11 @@ HostLine readCall(const boost::json::object &object) {
     if (!method.is_string() || method.get_string().empty())
         return Malformed{QStringLiteral("a call whose \"method\" is not a text")};
     // A call without a text still reaches its handler, which answers it as one it cannot read.
-    const auto *argument = object.if_contains("arg");
-    const bool text = argument && argument->is_string();
-    return HostCall{fromJson(method.get_string()), text ? fromJson(argument->get_string()) : QString()};
+    const auto textOf = [&object](const char *key) {
+        const auto *member = object.if_contains(key);
+        return member && member->is_string() ? fromJson(member->get_string()) : QString();
+    };
+    return HostCall{fromJson(method.get_string()), textOf("arg"), textOf("invoice")};
 }
 
 } // namespace

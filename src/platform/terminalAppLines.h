@@ -15,8 +15,10 @@
 //   The reply says only whether the call was taken; the app's outcome comes later as a call from the
 //   host. The till waits a limited time for each reply.
 // Host to till, a call:
-//     {"method":"terminalActivityResult","arg":"<JSON text>"}
+//     {"method":"terminalActivityResult","arg":"<JSON text>","invoice":"<text>"}
 //   "arg" is the call's one argument, a JSON text carried as a JSON string and handed on unread.
+//   "invoice" repeats the "invoice" argument of the call that started the app whose outcome this is;
+//   a call without it (or with one that is not a text) names no invoice.
 //   A call whose "arg" is missing or not a string is handed on with an empty text, which no handler
 //   can decode, so it is answered as an unreadable result. The till does not reply.
 // Whatever else arrives (not JSON, not an object, a field missing or of the wrong kind, a reply to
@@ -46,6 +48,7 @@ struct Reply {
 struct HostCall {
     QString method;
     QString argument;
+    QString invoice; // "" when the call names none
 };
 
 struct Malformed {

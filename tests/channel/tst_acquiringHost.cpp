@@ -66,8 +66,11 @@ public:
         if (m_spy.size() <= m_taken && !m_spy.wait(10000))
             return {};
         const QList<QVariant> call = m_spy.at(m_taken++);
+        m_lastInvoice = call.at(2).toString();
         return {call.at(0).toString(), decoded(call.at(1).toString())};
     }
+    // The invoice the last call back named.
+    const QString &lastInvoice() const { return m_lastInvoice; }
     qsizetype callBacks() const { return m_spy.size(); }
 
     // Sends a control line on a connection of its own and gives the host's answer.
@@ -87,6 +90,7 @@ private:
     LocalSocketTerminalAppChannel m_channel{m_process.name()};
     QSignalSpy m_spy{&m_channel, &TerminalAppChannel::hostCalled};
     qsizetype m_taken = 0;
+    QString m_lastInvoice;
 };
 
 } // namespace
@@ -132,12 +136,14 @@ void TestAcquiringHost::paymentMarksTheInvoicePaidThenCallsBack() {
     // A token with characters that must be escaped in a query.
     const QString token = QStringLiteral("eyJhbGci.eyJpbnYiOjF9+/=&x");
 
-    auto call = monobank ? host.channel().startTapXPhoneApp(token, QStringLiteral("conn-1"))
-                         : host.channel().startTerminalApp(token);
+    const QString invoice = QStringLiteral("3f9a61c2d04be718");
+    auto call = monobank ? host.channel().startTapXPhoneApp(token, QStringLiteral("conn-1"), invoice)
+                         : host.channel().startTerminalApp(token, invoice);
     const ChannelResult taken = finished(call);
     QVERIFY2(taken.ok(), qPrintable(taken.message()));
     const auto [calledBack, argument] = host.nextCallBack();
     QCOMPARE(calledBack, method);
+    QCOMPARE(host.lastInvoice(), invoice); // the outcome names the payment it belongs to
     QCOMPARE(shown(argument), shown(expectedJson(answer)));
 
     // The invoice was paid before the till heard of it, so the check it asks for next is ready.
@@ -154,7 +160,7 @@ void TestAcquiringHost::declineFlagDeclinesTheInvoice() {
     HostRun host(office.baseUrl(), {"--mode", "decline"});
     QVERIFY(host.started());
 
-    auto call = host.channel().startTerminalApp(QStringLiteral("privat-jwt-2"));
+    auto call = host.channel().startTerminalApp(QStringLiteral("privat-jwt-2"), QStringLiteral("inv-2"));
     QVERIFY(finished(call).ok());
     const auto [method, argument] = host.nextCallBack();
     QCOMPARE(method, QStringLiteral("terminalActivityResult"));
@@ -183,7 +189,8 @@ void TestAcquiringHost::paymentTheOfficeCannotMarkIsNotReportedPaid() {
     HostRun host(office.baseUrl(), {});
     QVERIFY(host.started());
 
-    auto call = host.channel().startTapXPhoneApp(QStringLiteral("mono-9"), std::nullopt);
+    auto call =
+        host.channel().startTapXPhoneApp(QStringLiteral("mono-9"), std::nullopt, QStringLiteral("inv-9"));
     QVERIFY(finished(call).ok());
     const auto [method, argument] = host.nextCallBack();
     QCOMPARE(method, QStringLiteral("paymentTapXPhoneResult"));
@@ -249,7 +256,8 @@ void TestAcquiringHost::controlLinesShapeTheMonobankPayment() {
     QVERIFY(host.started());
     QCOMPARE(host.control(settings), QByteArray(R"({"control":"ok"})"));
 
-    auto call = host.channel().startTapXPhoneApp(QStringLiteral("mono-token"), QStringLiteral("conn"));
+    auto call = host.channel().startTapXPhoneApp(QStringLiteral("mono-token"), QStringLiteral("conn"),
+                                                 QStringLiteral("inv"));
     const ChannelResult taken = finished(call);
     if (!refusal.isEmpty()) {
         QCOMPARE(taken.message(), refusal);

@@ -26,10 +26,15 @@ ChannelResult finished(QCoro::Task<ChannelResult> &task) {
     return QCoro::waitFor(task);
 }
 
+// Each call as (method, argument); a call naming an invoice has it after the method: "method @invoice".
 Received received(const QSignalSpy &spy) {
     Received calls;
-    for (const QList<QVariant> &signal : spy)
-        calls.append({signal.at(0).toString(), signal.at(1).toString()});
+    for (const QList<QVariant> &signal : spy) {
+        const QString invoice = signal.at(2).toString();
+        calls.append(
+            {signal.at(0).toString() + (invoice.isEmpty() ? QString() : QStringLiteral(" @") + invoice),
+             signal.at(1).toString()});
+    }
     return calls;
 }
 
@@ -57,9 +62,10 @@ private slots:
 void TestTerminalAppChannel::callReachesTheHostAsOneLine_data() {
     QTest::addColumn<int>("call");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("PrivatBank app") << 0
-                                    << QByteArray("{\"id\":1,\"method\":\"startTerminalApp\","
-                                                  "\"args\":{\"terminalToken\":\"eyJhbGciOi.J9-x_y\"}}\n");
+    QTest::newRow("PrivatBank app")
+        << 0
+        << QByteArray("{\"id\":1,\"method\":\"startTerminalApp\","
+                      "\"args\":{\"invoice\":\"inv-1\",\"terminalToken\":\"eyJhbGciOi.J9-x_y\"}}\n");
     QTest::newRow("TapXPhone check, no connection token")
         << 1
         << QByteArray("{\"id\":1,\"method\":\"checkTapXPhoneApp\",\"args\":{\"connectionToken\":null}}\n");
@@ -69,12 +75,14 @@ void TestTerminalAppChannel::callReachesTheHostAsOneLine_data() {
                       "\"args\":{\"connectionToken\":\"a\\\"b\\\\c\\n ключ\"}}\n");
     QTest::newRow("TapXPhone payment, no connection token")
         << 3
-        << QByteArray("{\"id\":1,\"method\":\"startTapXPhoneApp\","
-                      "\"args\":{\"connectionToken\":null,\"terminalToken\":\"mono-77\"}}\n");
+        << QByteArray(
+               "{\"id\":1,\"method\":\"startTapXPhoneApp\","
+               "\"args\":{\"connectionToken\":null,\"invoice\":\"inv-3\",\"terminalToken\":\"mono-77\"}}\n");
     QTest::newRow("TapXPhone payment after a bind")
         << 4
         << QByteArray("{\"id\":1,\"method\":\"startTapXPhoneApp\","
-                      "\"args\":{\"connectionToken\":\"conn-5\",\"terminalToken\":\"mono-78\"}}\n");
+                      "\"args\":{\"connectionToken\":\"conn-5\",\"invoice\":\"inv-4\",\"terminalToken\":"
+                      "\"mono-78\"}}\n");
 }
 
 void TestTerminalAppChannel::callReachesTheHostAsOneLine() {
@@ -87,15 +95,17 @@ void TestTerminalAppChannel::callReachesTheHostAsOneLine() {
     auto task = [&] {
         switch (call) {
         case 0:
-            return channel.startTerminalApp(QStringLiteral("eyJhbGciOi.J9-x_y"));
+            return channel.startTerminalApp(QStringLiteral("eyJhbGciOi.J9-x_y"), QStringLiteral("inv-1"));
         case 1:
             return channel.checkTapXPhoneApp(std::nullopt);
         case 2:
             return channel.checkTapXPhoneApp(QStringLiteral("a\"b\\c\n ключ"));
         case 3:
-            return channel.startTapXPhoneApp(QStringLiteral("mono-77"), std::nullopt);
+            return channel.startTapXPhoneApp(QStringLiteral("mono-77"), std::nullopt,
+                                             QStringLiteral("inv-3"));
         default:
-            return channel.startTapXPhoneApp(QStringLiteral("mono-78"), QStringLiteral("conn-5"));
+            return channel.startTapXPhoneApp(QStringLiteral("mono-78"), QStringLiteral("conn-5"),
+                                             QStringLiteral("inv-4"));
         }
     }();
     const ChannelResult result = finished(task);
@@ -127,10 +137,11 @@ void TestTerminalAppChannel::hostReplyDecidesTheOutcome() {
     });
     LocalSocketTerminalAppChannel channel(host.name());
 
-    auto task = channel.startTerminalApp(QStringLiteral("token"));
+    auto task = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     const ChannelResult result = finished(task);
     QCOMPARE(result.ok(), ok);
     QCOMPARE(result.message(), message);
+    QVERIFY(!result.mayHaveStarted()); // a refusal is the host's word: no app runs
 }
 
 void TestTerminalAppChannel::repliesFindTheirCallsByIdInAnyOrder() {
@@ -145,7 +156,7 @@ void TestTerminalAppChannel::repliesFindTheirCallsByIdInAnyOrder() {
     LocalSocketTerminalAppChannel channel(host.name());
 
     auto first = channel.checkTapXPhoneApp(std::nullopt);
-    auto second = channel.startTerminalApp(QStringLiteral("token"));
+    auto second = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     QCOMPARE(finished(second).message(), QStringLiteral("second"));
     QCOMPARE(finished(first).message(), QStringLiteral("first"));
     QCOMPARE(host.connections(), 1);
@@ -166,6 +177,11 @@ void TestTerminalAppChannel::callsFromTheHostArriveWhateverTheFraming_data() {
         QStringLiteral("{\"result\":true,\"data\":{\"merchant_device_id\":\"ПРИСТРІЙ-1\"}}")};
 
     QTest::newRow("one write") << QList<QByteArray>{paid} << paidCall << false;
+    QTest::newRow("naming its invoice")
+        << QList<QByteArray>{paid.chopped(2) + ",\"invoice\":\"3f9a61c2\"}\n"}
+        << Received{{"terminalActivityResult @3f9a61c2", "{\"result\":true}"}} << false;
+    QTest::newRow("an invoice that is not a text names none")
+        << QList<QByteArray>{paid.chopped(2) + ",\"invoice\":17}\n"} << paidCall << false;
     QList<QByteArray> bytes;
     for (char c : check)
         bytes.append(QByteArray(1, c));
@@ -207,7 +223,7 @@ void TestTerminalAppChannel::callsFromTheHostArriveWhateverTheFraming() {
     QFETCH(bool, dropsALine);
     ScriptedLocalHost host("framing");
     LocalSocketTerminalAppChannel channel(host.name());
-    auto opening = channel.startTerminalApp(QStringLiteral("token"));
+    auto opening = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     QVERIFY(finished(opening).ok());
     QSignalSpy spy(&channel, &TerminalAppChannel::hostCalled);
     const ConsoleCapture console;
@@ -240,11 +256,12 @@ void TestTerminalAppChannel::noHostFailsAtOnce() {
         QVERIFY(leftover.open(QIODevice::WriteOnly));
     LocalSocketTerminalAppChannel channel(name, 10min);
 
-    auto task = channel.startTerminalApp(QStringLiteral("token"));
+    auto task = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     // Decided before any event is handled: the cashier is not kept waiting for a host that is not there.
     QVERIFY(task.isReady());
     const ChannelResult result = QCoro::waitFor(task);
     QVERIFY(!result.ok());
+    QVERIFY(!result.mayHaveStarted());
     QCOMPARE(result.message(), channel.hostNotRunningMessage());
     QVERIFY(result.message().contains(QStringLiteral("не запущено")));
     QVERIFY(result.message().contains(name));
@@ -263,12 +280,14 @@ void TestTerminalAppChannel::hostHangingUpMidCallFailsTheCallAndTheNextCallRecon
     // A limit far beyond the test's patience: the failure must come from the hang-up itself.
     LocalSocketTerminalAppChannel channel(host.name(), 10min);
 
-    auto dropped = channel.startTerminalApp(QStringLiteral("token"));
+    auto dropped = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     const ChannelResult failed = finished(dropped);
     QVERIFY(!failed.ok());
+    // The call was written before the link broke: the host may have started the app.
+    QVERIFY(failed.mayHaveStarted());
     QCOMPARE(failed.message(), LocalSocketTerminalAppChannel::linkBrokenMessage());
 
-    auto again = channel.startTerminalApp(QStringLiteral("token"));
+    auto again = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     const ChannelResult retried = finished(again);
     QVERIFY2(retried.ok(), qPrintable(retried.message()));
     QCOMPARE(host.connections(), 2);
@@ -285,9 +304,10 @@ void TestTerminalAppChannel::silentHostFailsTheCallAtTheReplyLimit() {
     // Long enough for the answered call below on a loaded machine: the silent one fails whatever the limit.
     LocalSocketTerminalAppChannel channel(host.name(), 1s);
 
-    auto unanswered = channel.startTerminalApp(QStringLiteral("token"));
+    auto unanswered = channel.startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     const ChannelResult failed = finished(unanswered);
     QCOMPARE(failed.message(), LocalSocketTerminalAppChannel::noReplyMessage());
+    QVERIFY(failed.mayHaveStarted());
 
     // The late reply to the given-up call is dropped; it does not answer the next call.
     answering = true;
@@ -304,17 +324,21 @@ void TestTerminalAppChannel::channelGoingAwayEndsItsWaitingCalls() {
     host.setScript([](ScriptedLocalHost &, const QByteArray &) {});
     auto channel = std::make_unique<LocalSocketTerminalAppChannel>(host.name(), 10min);
 
-    auto waiting = channel->startTerminalApp(QStringLiteral("token"));
+    auto waiting = channel->startTerminalApp(QStringLiteral("token"), QStringLiteral("inv"));
     QTRY_COMPARE(host.lines().size(), 1);
     channel.reset();
-    QCOMPARE(finished(waiting).message(), LocalSocketTerminalAppChannel::linkBrokenMessage());
+    const ChannelResult ended = finished(waiting);
+    QCOMPARE(ended.message(), LocalSocketTerminalAppChannel::linkBrokenMessage());
+    QVERIFY(ended.mayHaveStarted());
 }
 
 void TestTerminalAppChannel::fakeRecordsCallsAndPlaysHostCalls() {
     FakeTerminalAppChannel fake;
     QSignalSpy spy(&fake, &TerminalAppChannel::hostCalled);
 
-    QVERIFY(QCoro::waitFor(fake.startTapXPhoneApp(QStringLiteral("mono-1"), std::nullopt)).ok());
+    QVERIFY(QCoro::waitFor(
+                fake.startTapXPhoneApp(QStringLiteral("mono-1"), std::nullopt, QStringLiteral("inv-1")))
+                .ok());
     fake.failure = QStringLiteral("Застосунок не встановлено");
     const ChannelResult refused = QCoro::waitFor(fake.checkTapXPhoneApp(QStringLiteral("conn")));
     QCOMPARE(refused.message(), QStringLiteral("Застосунок не встановлено"));
@@ -322,11 +346,16 @@ void TestTerminalAppChannel::fakeRecordsCallsAndPlaysHostCalls() {
 
     const QList<FakeTerminalAppChannel::Call> expected{
         {"startTapXPhoneApp",
-         {{"terminalToken", QStringLiteral("mono-1")}, {"connectionToken", std::nullopt}}},
+         {{"terminalToken", QStringLiteral("mono-1")},
+          {"connectionToken", std::nullopt},
+          {"invoice", QStringLiteral("inv-1")}}},
         {"checkTapXPhoneApp", {{"connectionToken", QStringLiteral("conn")}}},
     };
     QVERIFY(fake.calls == expected);
-    QCOMPARE(received(spy), (Received{{"checkTapXPhoneResult", "{\"result\":false}"}}));
+    // The host's outcome names the invoice of the last app started unless told otherwise.
+    fake.playHostCall(QStringLiteral("paymentTapXPhoneResult"), QStringLiteral("{}"), QString());
+    QCOMPARE(received(spy), (Received{{"checkTapXPhoneResult @inv-1", "{\"result\":false}"},
+                                      {"paymentTapXPhoneResult", "{}"}}));
 }
 
 TOVIRA_TEST_GUILESS_MAIN(TestTerminalAppChannel)

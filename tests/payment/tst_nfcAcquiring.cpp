@@ -520,7 +520,105 @@ private slots:
         QCOMPARE(shop->journal.unresolved().size(), 0);
     }
 
+    // An app replaced by the next sale's still speaks: its word reaches its own invoice's card
+    // request only, never the payment in flight.
+    void lateWordOfAReplacedAppTouchesOnlyItsInvoice_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("firstRequest"); // the replaced request's state afterwards
+        QTest::newRow("not paid") << "{\"result\":false,\"error\":\"Відхилено\"}"
+                                  << int(CardAttempt::State::Declined);
+        QTest::newRow("paid") << "{\"result\":true}" << int(CardAttempt::State::Unanswered);
+    }
+    void lateWordOfAReplacedAppTouchesOnlyItsInvoice() {
+        QFETCH(QString, word);
+        QFETCH(int, firstRequest);
+        QVERIFY(submittedCardSale(kPrivat));
+        const QString replaced = channel->lastInvoice();
+        shop->till().config.clearCart();
+        QVERIFY(submittedCardSale(kPrivat));
+        QCOMPARE(channel->calls.size(), 2);
+        const QString current = channel->lastInvoice();
+        QVERIFY(!replaced.isEmpty() && replaced != current);
+
+        QVERIFY(playedFor(replaced, "terminalActivityResult", word));
+
+        QVERIFY(nfc->inFlight());
+        QCOMPARE(shop->till().dialogs.shown.size(), 0);
+        QCOMPARE(shop->completions().size(), 0);
+        const std::optional<CardAttempt> first = attemptOf(replaced);
+        QVERIFY(first);
+        QCOMPARE(int(first->state), firstRequest);
+        QCOMPARE(int(attemptOf(current)->state), int(CardAttempt::State::Requested));
+        // The payment in flight ends on its own word.
+        QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[1])), 200);
+        QVERIFY(playedFor(current, "terminalActivityResult", "{\"result\":true}"));
+        QCOMPARE(shop->completions().size(), 1);
+        QVERIFY(attemptOf(current)->state == CardAttempt::State::Approved);
+    }
+
+    // The host's reply to the app's start never came: the app may be taking the card, so the card
+    // request stays open and the app's word, when it comes, still completes the sale.
+    void startWhoseReplyIsLostLeavesThePaymentOpen() {
+        channel->repliesLost = true;
+        auto state = submittedCardSale(kPrivat);
+        QVERIFY(state);
+        const QString invoice = channel->lastInvoice();
+
+        QCOMPARE(shop->till().dialogs.shown.size(), 1);
+        QCOMPARE(shop->till().dialogs.shown[0].title, "Застосунок оплати не відповів");
+        QVERIFY(nfc->inFlight());
+        QCOMPARE(int(attemptOf(invoice)->state), int(CardAttempt::State::Unanswered));
+        QCOMPARE(shop->journal.unresolved().size(), 1);
+
+        QCOMPARE(shop->bankSays("paid", tokenOf(channel->calls[0])), 200);
+        QVERIFY(played({{"terminalActivityResult", "{\"result\":true}"}}));
+        QVERIFY(issuedOnce());
+        QCOMPARE(channel->calls.size(), 1);
+    }
+
+    // A word that names no payment the till knows is logged; when it may mean a paid card it is
+    // kept on the list of payments to settle.
+    void wordNamingNoKnownInvoiceIsKeptWhenItMayMeanMoney_data() {
+        QTest::addColumn<QString>("invoice");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("paid, no invoice") << ""
+                                          << "{\"result\":true}" << true;
+        QTest::newRow("paid, unknown invoice") << "0badc0de"
+                                               << "{\"result\":true}" << true;
+        QTest::newRow("unreadable, no invoice") << ""
+                                                << "<html>" << true;
+        QTest::newRow("not paid, no invoice") << ""
+                                              << "{\"result\":false}" << false;
+    }
+    void wordNamingNoKnownInvoiceIsKeptWhenItMayMeanMoney() {
+        QFETCH(QString, invoice);
+        QFETCH(QString, word);
+        QFETCH(bool, kept);
+        QVERIFY(playedFor(invoice, "terminalActivityResult", word));
+        QCOMPARE(shop->till().dialogs.shown.size(), 0);
+        const QList<CardAttempt> open = shop->cards.open();
+        QCOMPARE(open.size(), kept ? 1 : 0);
+        if (!kept)
+            return;
+        QCOMPARE(open[0].module, kPrivat);
+        QCOMPARE(open[0].reference, invoice);
+        QVERIFY2(open[0].note.contains("terminalActivityResult"), qPrintable(open[0].note));
+    }
+
 private:
+    bool playedFor(const QString &invoice, const QString &method, const QString &argument) {
+        const qsizetype before = handled->size();
+        channel->playHostCall(method, argument, invoice);
+        return QTest::qWaitFor([&] { return handled->size() > before; }, 20000);
+    }
+    std::optional<CardAttempt> attemptOf(const QString &invoice) const {
+        for (const CardAttempt &attempt : shop->cards.attempts())
+            if (attempt.reference == invoice)
+                return attempt;
+        return std::nullopt;
+    }
+
     // Plays calls from the host and waits until each has been handled to its end.
     bool played(const QList<std::pair<QString, QString>> &calls) {
         for (const auto &[method, argument] : calls) {

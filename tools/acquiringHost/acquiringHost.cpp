@@ -52,6 +52,11 @@ std::optional<App> appFor(const boost::json::string &method) {
 }
 
 // The invoice's payment token as the till passes it; empty when it is not a text.
+QString invoiceOf(const boost::json::object &args) {
+    const auto *invoice = args.if_contains("invoice");
+    return invoice && invoice->is_string() ? fromJson(invoice->get_string()) : QString();
+}
+
 QString terminalToken(const boost::json::object &args) {
     const auto *token = args.if_contains("terminalToken");
     return token && token->is_string() ? fromJson(token->get_string()) : QString();
@@ -169,7 +174,7 @@ void AcquiringHost::takeCall(QLocalSocket *peer, const boost::json::object &call
     replyTaken(peer, id->get_int64());
     m_lastCaller = peer;
     note(QStringLiteral("%1 taken").arg(fromJson(method->get_string())));
-    runApp(peer, *app, terminalToken(args->get_object()), m_behaviour);
+    runApp(peer, *app, terminalToken(args->get_object()), invoiceOf(args->get_object()), m_behaviour);
 }
 
 std::optional<QString> AcquiringHost::refusal(App app, const boost::json::object &args) const {
@@ -181,7 +186,7 @@ std::optional<QString> AcquiringHost::refusal(App app, const boost::json::object
     return std::nullopt;
 }
 
-QCoro::Task<> AcquiringHost::runApp(QPointer<QLocalSocket> caller, App app, QString token,
+QCoro::Task<> AcquiringHost::runApp(QPointer<QLocalSocket> caller, App app, QString token, QString invoice,
                                     Behaviour behaviour) {
     if (behaviour.outcome == Outcome::Silent) {
         note(QStringLiteral("the app stays silent"));
@@ -190,18 +195,22 @@ QCoro::Task<> AcquiringHost::runApp(QPointer<QLocalSocket> caller, App app, QStr
     if (behaviour.delayMs > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(behaviour.delayMs));
     const InvoiceMark mark = co_await m_office.mark(token, invoiceAction(app, behaviour));
-    callBack(caller, callBackMethod(app), callBackArgument(app, behaviour, mark));
+    callBack(caller, callBackMethod(app), callBackArgument(app, behaviour, mark), invoice);
 }
 
 void AcquiringHost::callBack(const QPointer<QLocalSocket> &caller, const QString &method,
-                             const QString &argument) {
+                             const QString &argument, const QString &invoice) {
     QLocalSocket *till =
         caller && caller->state() == QLocalSocket::ConnectedState ? caller.data() : m_lastCaller.data();
     if (!till || till->state() != QLocalSocket::ConnectedState) {
         note(QStringLiteral("%1 dropped: no till is connected").arg(method));
         return;
     }
-    send(till, {{"method", toJson(method)}, {"arg", toJson(argument)}});
+    // The outcome names the invoice its app was started for; a device check has none.
+    boost::json::object call{{"method", toJson(method)}, {"arg", toJson(argument)}};
+    if (!invoice.isEmpty())
+        call["invoice"] = toJson(invoice);
+    send(till, call);
     note(QStringLiteral("%1 sent").arg(method));
 }
 

@@ -37,8 +37,10 @@ private:
     void takeControl(QLocalSocket *peer, const boost::json::object &control);
     void takeCall(QLocalSocket *peer, const boost::json::object &call);
     std::optional<QString> refusal(App app, const boost::json::object &args) const;
-    QCoro::Task<> runApp(QPointer<QLocalSocket> caller, App app, QString token, Behaviour behaviour);
-    void callBack(const QPointer<QLocalSocket> &caller, const QString &method, const QString &argument);
+    QCoro::Task<> runApp(QPointer<QLocalSocket> caller, App app, QString token, QString invoice,
+                         Behaviour behaviour);
+    void callBack(const QPointer<QLocalSocket> &caller, const QString &method, const QString &argument,
+                  const QString &invoice);
 
     QLocalServer m_server;
     Behaviour m_behaviour;

@@ -215,6 +215,14 @@ std::optional<CardAttempt> CardLedger::openOtherThan(const QString &saleId, cons
     return std::nullopt;
 }
 
+std::optional<CardAttempt> CardLedger::openByReference(const QString &module,
+                                                       const QString &reference) const {
+    for (const CardAttempt &attempt : open())
+        if (attempt.module == module && attempt.reference == reference)
+            return attempt;
+    return std::nullopt;
+}
+
 bool CardLedger::unansweredFor(const QString &saleId) const {
     const QList<CardAttempt> list = openFor(saleId);
     return std::any_of(list.begin(), list.end(), [](const CardAttempt &attempt) {

@@ -102,6 +102,8 @@ public:
     // module or another amount): paying the sale that way could take its money twice.
     std::optional<CardAttempt> openOtherThan(const QString &saleId, const QString &module,
                                              std::optional<qint64> cents) const;
+    // The open request of `module` whose vendor's reference is `reference`.
+    std::optional<CardAttempt> openByReference(const QString &module, const QString &reference) const;
     // Whether a request of this sale went out and its answer never came.
     bool unansweredFor(const QString &saleId) const;
 

@@ -17,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcNfc, "tovira.nfc")
 
@@ -53,12 +54,33 @@ QString anotherSalesCheckText() {
     return QStringLiteral("Сервер відповів чеком іншого продажу. Натисніть «Сплатити», щоб отримати чек "
                           "цієї оплати: картку не буде оплачено вдруге.");
 }
+QString startUnknownText(const QString &why) {
+    return QStringLiteral("%1: застосунок оплати міг запуститися і взяти картку. Дочекайтеся результату "
+                          "або натисніть «Сплатити»: спершу буде перевірено, чи оплату проведено.")
+        .arg(why);
+}
+QString strayResultNote(const QString &method) {
+    return QStringLiteral("Застосунок повідомив результат (%1), якого жодна оплата не чекала").arg(method);
+}
 QString noStoreText() {
     return QStringLiteral("Сховище налаштувань пристрою недоступне");
 }
 QString noLedgerText() {
     return QStringLiteral("Журнал продажів каси недоступний: картку не оплачено.");
 }
+// The payment result each app calls back with, and back.
+QString resultMethodOf(const QString &module) {
+    return module == NfcAcquiring::privatModule ? QString(terminalApp::terminalActivityResult)
+                                                : QString(terminalApp::paymentTapXPhoneResult);
+}
+QString moduleOfResult(const QString &method) {
+    if (method == terminalApp::terminalActivityResult)
+        return NfcAcquiring::privatModule;
+    if (method == terminalApp::paymentTapXPhoneResult)
+        return NfcAcquiring::monoModule;
+    return {};
+}
+
 // The invoice as the ledger names it: a digest of its payment token, which is a secret itself.
 QString invoiceMark(const QString &token) {
     return QString::fromLatin1(
@@ -85,7 +107,9 @@ NfcAcquiring::NfcAcquiring(AppContext &context, TerminalAppChannel &channel, QOb
     , m_context(context)
     , m_channel(channel) {
     connect(&channel, &TerminalAppChannel::hostCalled, this,
-            [this](const QString &method, const QString &argument) { handleHostCall(method, argument); });
+            [this](const QString &method, const QString &argument, const QString &invoice) {
+                handleHostCall(method, argument, invoice);
+            });
     // Any change of the cart once the card is on its way means the cashier went on to another sale.
     connect(&context.config.sale, &SaleInProgress::changed, this, [this] {
         if (m_flight)
@@ -144,7 +168,7 @@ bool NfcAcquiring::recordRequest(Flight &current) {
                               .module = current.module,
                               .cents = cardCents(current.sale, current.module).value_or(0),
                               .isRefund = current.sale.value(QStringLiteral("is_refund")) == u"true",
-                              .reference = invoiceMark(current.token),
+                              .reference = current.invoice,
                               .cashier = m_context.config.session.cashierName(),
                               .sale = current.sale};
     const std::optional<CardAttempt> attempt =
@@ -221,6 +245,7 @@ QCoro::Task<bool> NfcAcquiring::tokenIssued(quint64 serial) {
     }
     current->sale = sale;
     current->token = *token;
+    current->invoice = invoiceMark(*token);
     if (current->entryId.isEmpty() && m_context.saleJournal) {
         const auto entry = m_context.saleJournal->beginAcquiring(current->sale, module);
         if (entry)
@@ -236,8 +261,19 @@ QCoro::Task<bool> NfcAcquiring::tokenIssued(quint64 serial) {
 }
 
 void NfcAcquiring::appStarted(quint64 serial, const ChannelResult &started) {
-    if (flight(serial) && !started.ok())
-        fail(platformTitle(), started.message(), true);
+    Flight *current = flight(serial);
+    if (!current || started.ok())
+        return;
+    if (!started.mayHaveStarted() || current->stage == Stage::CheckingDevice) {
+        fail(platformTitle(), started.message(), true); // no app took a card
+        return;
+    }
+    // The app may be taking the card: its outcome is still awaited, and the next press asks the
+    // back office before anything else.
+    if (!current->attemptId.isEmpty() && m_context.cardLedger)
+        m_context.cardLedger->markUnanswered(current->attemptId, started.message());
+    oneButtonDialog(m_context.dialogs, dialogContext(), silentAppTitle(),
+                    startUnknownText(started.message()));
 }
 
 QCoro::Task<> NfcAcquiring::startTerminalApp(quint64 serial) {
@@ -246,7 +282,8 @@ QCoro::Task<> NfcAcquiring::startTerminalApp(quint64 serial) {
         co_return;
     // Awaited before the call: the app may answer before the host's word that it took the call.
     flight(serial)->stage = Stage::AwaitingPayment;
-    const ChannelResult started = co_await m_channel.startTerminalApp(flight(serial)->token);
+    const ChannelResult started =
+        co_await m_channel.startTerminalApp(flight(serial)->token, flight(serial)->invoice);
     if (self)
         appStarted(serial, started);
 }
@@ -276,31 +313,64 @@ QCoro::Task<> NfcAcquiring::startTapXPhoneApp(quint64 serial, std::optional<QStr
         co_return;
     flight(serial)->stage = Stage::AwaitingPayment;
     const ChannelResult started =
-        co_await m_channel.startTapXPhoneApp(flight(serial)->token, connectionToken);
+        co_await m_channel.startTapXPhoneApp(flight(serial)->token, connectionToken, flight(serial)->invoice);
     if (self)
         appStarted(serial, started);
 }
 
-bool NfcAcquiring::awaits(const QString &method) const {
+bool NfcAcquiring::awaits(const QString &method, const QString &invoice) const {
     if (!m_flight)
         return false;
     const bool privat = m_flight->module == privatModule;
     switch (m_flight->stage) {
-    case Stage::CheckingDevice:
+    case Stage::CheckingDevice: // before any invoice: the device is checked
         return !privat && method == terminalApp::checkTapXPhoneResult;
     case Stage::AwaitingPayment:
     case Stage::CheckOwed: // the app's word again: the check is asked for again
-        return method == (privat ? terminalApp::terminalActivityResult : terminalApp::paymentTapXPhoneResult);
+        return invoice == m_flight->invoice && method == resultMethodOf(m_flight->module);
     default:
         return false;
     }
 }
 
-QCoro::Task<> NfcAcquiring::handleHostCall(QString method, QString argument) {
+// An app's outcome no payment in flight waits for. Written on its invoice's card request when the
+// ledger knows the invoice; otherwise kept as a request of its own when it may mean a card was paid.
+void NfcAcquiring::keepStrayResult(const QString &method, const QString &invoice, const AppOutcome &outcome) {
+    const QString module = moduleOfResult(method);
+    CardLedger *ledger = m_context.cardLedger;
+    const bool nothingPaid = outcome.kind == AppOutcome::Kind::Refused;
+    std::optional<CardAttempt> attempt =
+        ledger && !invoice.isEmpty() ? ledger->openByReference(module, invoice) : std::nullopt;
+    if (attempt && m_flight && attempt->id == m_flight->attemptId)
+        return; // the payment in flight's own, out of turn: its flow settles it
+    const QString note = strayResultNote(method);
+    if (attempt && nothingPaid && attempt->state != CardAttempt::State::Approved)
+        ledger->decline(attempt->id, note + QStringLiteral(": ") + outcome.text);
+    else if (attempt && !nothingPaid)
+        ledger->markUnanswered(attempt->id, note);
+    else if (!attempt && !nothingPaid && ledger) {
+        // An id of its own: no sale of this till is known to it, and none may ever take it.
+        const std::optional<CardAttempt> kept =
+            ledger->request(CardRequest{.saleId = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                        .module = module,
+                                        .cents = 0,
+                                        .isRefund = false,
+                                        .reference = invoice,
+                                        .cashier = QString(),
+                                        .sale = {}});
+        if (kept)
+            ledger->markUnanswered(kept->id, note);
+    }
+}
+
+QCoro::Task<> NfcAcquiring::handleHostCall(QString method, QString argument, QString invoice) {
     const QPointer<NfcAcquiring> self(this);
-    if (!awaits(method)) {
-        qCWarning(lcNfc).noquote() << "Dropped a call from the acquiring host that no payment waits for:"
-                                   << method;
+    if (!awaits(method, invoice)) {
+        qCWarning(lcNfc).noquote() << "A call from the acquiring host that no payment waits for:" << method
+                                   << (invoice.isEmpty() ? QStringLiteral("(no invoice)") : invoice);
+        if (!moduleOfResult(method).isEmpty())
+            if (const std::optional<AppOutcome> outcome = readAppResult(method, argument))
+                keepStrayResult(method, invoice, *outcome);
         emit hostCallHandled(method);
         co_return;
     }

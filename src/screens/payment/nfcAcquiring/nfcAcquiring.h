@@ -29,8 +29,11 @@ class ToviraAPI;
 // One payment is in flight at a time; a new pay() replaces it. Paying the same sale again while its
 // app has not answered asks the back office first: a paid card gets its check, an unpaid one is
 // told to the cashier and the press after starts anew (the journal keeps the first one open).
-// A call from the host that the payment in flight does not wait for (none in flight, the other
-// app, a second answer) is logged and dropped, never applied to another sale.
+// Every app is started for one invoice and its outcome names that invoice again: an outcome is applied
+// only to the payment in flight of that invoice. One that names another invoice (a replaced app's
+// late word) is written on that invoice's card request; one that names none, or an invoice the ledger
+// does not know, is logged and, when it may mean money, kept in the ledger for the shop to settle.
+// A start whose reply from the host never came may have started the app: the request stays open.
 class NfcAcquiring final : public QObject, public AcquiringFlows {
     Q_OBJECT
 public:
@@ -45,7 +48,7 @@ public:
     void payingFrom(QObject *screen) override { m_nextScreen = screen; }
 
     // The handling of one call from the host, ended when its follow-up requests have.
-    QCoro::Task<> handleHostCall(QString method, QString argument);
+    QCoro::Task<> handleHostCall(QString method, QString argument, QString invoice);
 
     // Whether a payment waits for the app or for its check.
     bool inFlight() const { return m_flight.has_value(); }
@@ -70,6 +73,7 @@ private:
         QPointer<QObject> screen;
         Stage stage = Stage::Starting;
         QString token;     // the terminal token: the payment token of the sale
+        QString invoice;   // what the ledger and the host call the invoice: a digest of the token
         QString entryId;   // its journal entry, once the token is issued
         QString attemptId; // its card request in the ledger, once the token is issued
         bool saleMovedOn = false;
@@ -88,7 +92,8 @@ private:
     bool deviceBound() const;
     Preferences *preferences() const;
 
-    bool awaits(const QString &method) const;
+    bool awaits(const QString &method, const QString &invoice) const;
+    void keepStrayResult(const QString &method, const QString &invoice, const AppOutcome &outcome);
     QCoro::Task<> actOn(quint64 serial, AppOutcome outcome);
     QCoro::Task<> unreadablePayment(quint64 serial, QString title, QString text);
     QCoro::Task<> fetchCheck(quint64 serial);
