@@ -24,9 +24,12 @@ inline QString noJournalText() {
     return QStringLiteral("Журнал продажів каси недоступний: чек не надіслано.");
 }
 
+// A sale sent and its outcome not known; the same with its card already charged.
 QString mayBeIssuedText(const QString &why);
+QString cardMayBeIssuedText(const QString &why);
 QString notIssuedTitle();
 QString notIssuedText();
+QString cardNotIssuedText();
 QString chargedTitle();
 QString chargedText(const QString &rrn);
 QString oneCardTitle();

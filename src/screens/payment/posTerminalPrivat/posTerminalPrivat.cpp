@@ -27,6 +27,8 @@ Q_LOGGING_CATEGORY(lcPosTerminal, "tovira.posterminal")
 
 namespace {
 
+using paymentTexts::cardMayBeIssuedText;
+using paymentTexts::cardNotIssuedText;
 using paymentTexts::chargedTitle;
 using paymentTexts::mayBeIssuedTitle;
 using paymentTexts::networkTitle;
@@ -47,16 +49,6 @@ QString networkText() {
 }
 QString terminalTitle() {
     return QStringLiteral("Термінал");
-}
-QString mayBeIssuedText(const QString &why) {
-    return QStringLiteral("Картку оплачено, але зв'язок із сервером перервався і перевірити чек не вдалося "
-                          "(%1). Натисніть «Сплатити», коли зв'язок відновиться: картку не буде "
-                          "оплачено вдруге.")
-        .arg(why);
-}
-QString notIssuedText() {
-    return QStringLiteral("Картку оплачено, але чек не видано. Натисніть «Сплатити» ще раз: чек буде "
-                          "надіслано з цією оплатою, картку не буде оплачено вдруге.");
 }
 
 QString noRequestJournalText() {
@@ -365,7 +357,7 @@ QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(const CardAtt
     }
     const std::optional<JournalEntry> entry = journal.entry(result.entryId);
     if (!entry || entry->state != JournalEntry::State::Sending) {
-        say(mayBeIssuedTitle(), mayBeIssuedText(result.reason));
+        say(mayBeIssuedTitle(), cardMayBeIssuedText(result.reason));
         co_return std::nullopt;
     }
     // The answer was lost: the day's checks tell whether it was issued.
@@ -375,10 +367,10 @@ QCoro::Task<std::optional<Check>> PosTerminalPrivat::submitCharged(const CardAtt
         m_context.cardLedger->attachCheck(approval.id, found.check->guid);
         co_return found.check;
     case SaleResolution::Outcome::NotFound:
-        say(transferTitle(), notIssuedText());
+        say(transferTitle(), cardNotIssuedText());
         break;
     case SaleResolution::Outcome::Failed:
-        say(mayBeIssuedTitle(), mayBeIssuedText(found.reason));
+        say(mayBeIssuedTitle(), cardMayBeIssuedText(found.reason));
         break;
     }
     co_return std::nullopt;
