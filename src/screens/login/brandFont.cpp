@@ -22,6 +22,8 @@ QStringList searchedFolders(const QString &fontsDir, const QString &appDir) {
         folders << fontsDir;
     QDir dir(appDir);
     folders << dir.filePath(QStringLiteral("fonts"));
+    // Installed: /usr/bin/tovira finds /usr/share/tovira/fonts.
+    folders << QDir::cleanPath(dir.filePath(QStringLiteral("../share/tovira/fonts")));
     for (int level = 0; level <= foldersAbove; ++level) {
         folders << dir.filePath(QStringLiteral(".cache/fonts"));
         if (!dir.cdUp())
