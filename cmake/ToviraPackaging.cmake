@@ -18,6 +18,9 @@ configure_file(${packaging}/ua.tovira.till.metainfo.xml ${CMAKE_BINARY_DIR}/pack
 install(FILES ${CMAKE_BINARY_DIR}/packaging/ua.tovira.till.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         COMPONENT till)
 install(FILES ${packaging}/README.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT till)
+# A counter's start: full screen, again after a crash; the autostart entry is the shop's to enable.
+install(PROGRAMS ${packaging}/tovira-kiosk DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT till)
+install(FILES ${packaging}/tovira-kiosk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/tovira/autostart COMPONENT till)
 # The sign-in heading's font, which scripts/install-fonts fetched (SIL Open Font License).
 install(FILES ${PROJECT_SOURCE_DIR}/.cache/fonts/node_modules/@expo-google-fonts/nunito/700Bold/Nunito_700Bold.ttf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tovira/fonts COMPONENT till)

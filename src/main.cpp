@@ -13,6 +13,7 @@
 #include "platform/printer/printerFactory.h"
 #include "platform/terminalAppChannel.h"
 #include "platform/urlLauncher.h"
+#include "platform/windowPlacement.h"
 #include "sales/cardLedger.h"
 #include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
@@ -46,6 +47,9 @@ namespace {
 struct CommandLine {
     QCommandLineParser parser;
     QCommandLineOption selfTest{QStringLiteral("self-test"), QStringLiteral("Load every view, then exit.")};
+    QCommandLineOption fullScreen{
+        QStringLiteral("fullscreen"),
+        QStringLiteral("Full screen, as on a counter (also TOVIRA_FULLSCREEN=true).")};
     QCommandLineOption firstDashboardFrame{
         QStringLiteral("exit-after-dashboard-frame"),
         QStringLiteral("Exit after the first frame that shows the dashboard's goods (start-up timing).")};
@@ -55,6 +59,7 @@ struct CommandLine {
             QStringLiteral("Tovira, the cashier's front end of a cloud cash register."));
         parser.addHelpOption();
         parser.addOption(selfTest);
+        parser.addOption(fullScreen);
         parser.addOption(firstDashboardFrame);
     }
 
@@ -232,6 +237,9 @@ int main(int argc, char *argv[]) {
         errors << loadErrors << '\n';
         return 1;
     }
+    // The window comes back at the size it was left at; a counter starts it full screen.
+    const WindowPlacement placement(WindowPlacement::defaultPath());
+    placement.restore(*shell.window(), line.parser.isSet(line.fullScreen) || settings.fullScreen);
     AppContext context{config,       api,         settings,          store.get(),
                        connectivity, urlLauncher, shell.navigator(), shell.dialogs()};
     context.saleJournal = &journal;
@@ -263,6 +271,7 @@ int main(int argc, char *argv[]) {
         exitAfterDashboardFrame(shell, sinceStart, *catalogueArrival);
     shell.navigator().replaceAll(ScreenId::Start);
     const int code = app.exec();
+    placement.remember(*shell.window());
     // Requests still out end here, while the screens, the journal and the flows their callers use
     // still exist; the client itself goes after them.
     api.close();

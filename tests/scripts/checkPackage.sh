@@ -27,7 +27,8 @@ expect_files() { # package, then the paths it must hold
 }
 expect_files "$till" /usr/bin/tovira /usr/bin/tovira-call /usr/share/applications/tovira.desktop \
   /usr/share/icons/hicolor/scalable/apps/tovira.svg /usr/share/metainfo/ua.tovira.till.metainfo.xml \
-  /usr/share/doc/tovira/README.Debian /usr/share/tovira/fonts/Nunito_700Bold.ttf
+  /usr/share/doc/tovira/README.Debian /usr/share/tovira/fonts/Nunito_700Bold.ttf \
+  /usr/bin/tovira-kiosk /usr/share/tovira/autostart/tovira-kiosk.desktop
 expect_files "$training" /usr/bin/tovira-backoffice /usr/bin/tovira-printer /usr/bin/tovira-posterminal \
   /usr/bin/tovira-acquiring-host /usr/bin/tovira-training /usr/share/applications/tovira-training.desktop \
   /usr/share/tovira-training/training.ini /usr/lib/systemd/user/tovira-training.target \
@@ -41,9 +42,13 @@ for needed in libqt6core6 libqt6quick6 qml6-module-qtquick-controls; do
 done
 grep -q 'tovira (= ' <<<"$(dpkg-deb -f "$training" Depends)" || fail "tovira-training does not depend on its tovira"
 
-mkdir -p "$work/tree"
+mkdir -p "$work/tree" "$work/training"
 dpkg-deb -x "$till" "$work/tree"
-desktop-file-validate "$work/tree/usr/share/applications/tovira.desktop" || fail "tovira.desktop"
+dpkg-deb -x "$training" "$work/training"
+desktop-file-validate "$work/training/usr/share/applications/tovira-training.desktop" || fail "tovira-training.desktop"
+for entry in applications/tovira.desktop tovira/autostart/tovira-kiosk.desktop; do
+  desktop-file-validate "$work/tree/usr/share/$entry" || fail "$entry"
+done
 appstreamcli validate --no-net --pedantic "$work/tree/usr/share/metainfo/ua.tovira.till.metainfo.xml" >"$work/as.log" 2>&1 ||
   appstreamcli validate --no-net "$work/tree/usr/share/metainfo/ua.tovira.till.metainfo.xml" ||
   { cat "$work/as.log"; fail "AppStream metadata"; }

@@ -7,6 +7,25 @@
 
 using namespace tovira;
 
+namespace {
+
+// The settings with `lines` as the settings file.
+Settings loadedWith(const QByteArray &lines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tovira.ini");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(lines);
+    file.close();
+    qputenv("TOVIRA_SETTINGS", path.toUtf8());
+    const Settings s = Settings::load();
+    qunsetenv("TOVIRA_SETTINGS");
+    return s;
+}
+
+} // namespace
+
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -50,16 +69,23 @@ private slots:
     void bridgeOriginsFromFile() {
         QFETCH(QByteArray, line);
         QFETCH(QStringList, origins);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("tovira.ini");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(line);
-        file.close();
-        qputenv("TOVIRA_SETTINGS", path.toUtf8());
-        const Settings s = Settings::load();
-        qunsetenv("TOVIRA_SETTINGS");
-        QCOMPARE(s.bridgeOrigins, origins);
+        QCOMPARE(loadedWith(line).bridgeOrigins, origins);
+    }
+
+    void fullScreenFromFile_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("true") << QByteArray("TOVIRA_FULLSCREEN=true\n") << true;
+        QTest::newRow("TRUE") << QByteArray("TOVIRA_FULLSCREEN=TRUE\n") << true;
+        QTest::newRow("1") << QByteArray("TOVIRA_FULLSCREEN=1\n") << true;
+        QTest::newRow("false") << QByteArray("TOVIRA_FULLSCREEN=false\n") << false;
+        QTest::newRow("anything else") << QByteArray("TOVIRA_FULLSCREEN=yes please\n") << false;
+        QTest::newRow("not set") << QByteArray() << false;
+    }
+    void fullScreenFromFile() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, fullScreen);
+        QCOMPARE(loadedWith(line).fullScreen, fullScreen);
     }
 
     // Every host the till dials must be safe, not only the back office's; the message names the one

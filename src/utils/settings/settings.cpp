@@ -57,6 +57,8 @@ void apply(Settings &s, const QSettings *file) {
     s.printer = overridden(file, "TOVIRA_PRINTER", QString::fromUtf8(defaults::printer));
     s.printerProfile =
         overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
+    const QString fullScreen = overridden(file, "TOVIRA_FULLSCREEN", QStringLiteral("false")).toLower();
+    s.fullScreen = fullScreen == u"true" || fullScreen == u"1";
 }
 
 bool isLoopbackHost(const QString &host) {

@@ -30,6 +30,7 @@ struct Settings {
     int transferIdleMs = 0;   // a back-office read: given up when no byte has moved for this long
     QString printer;          // empty: no receipt printer
     QString printerProfile;
+    bool fullScreen = false; // TOVIRA_FULLSCREEN: a counter's till starts full screen
 
     static Settings compiledDefaults();
     // Defaults with the settings file (if any) applied.
