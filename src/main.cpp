@@ -18,6 +18,7 @@
 #include "sales/cashJournal.h"
 #include "sales/saleJournal.h"
 #include "screens.h"
+#include "settings/deviceSettings.h"
 #include "settings/settings.h"
 
 #include <QCommandLineParser>
@@ -34,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QtQml/qqmlextensionplugin.h>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,14 @@ Q_IMPORT_QML_PLUGIN(ToviraPlugin)
 using namespace tovira;
 
 namespace {
+
+// A receipt printer and the printing of receipts on it.
+struct ReceiptOutput {
+    explicit ReceiptOutput(PrinterSetup made)
+        : setup(std::move(made)) {}
+    PrinterSetup setup;
+    std::unique_ptr<PrinterReceiptPrinting> printing;
+};
 
 // The program's own options; Qt's (-platform, -style, ...) are taken out by the application object.
 struct CommandLine {
@@ -195,16 +205,19 @@ int main(int argc, char *argv[]) {
         return 2;
     const bool selfTest = line.parser.isSet(line.selfTest);
 
-    const Settings settings = Settings::load();
+    // The devices set on "Пристрої" win over the build's and the settings file's values.
+    DeviceSettingsStore devices(DeviceSettingsStore::defaultPath());
+    const Settings base = Settings::load();
+    const std::optional<DeviceSettings> setOnScreen = devices.load();
+    Settings settings = setOnScreen ? setOnScreen->appliedTo(base) : base;
     if (const auto unsafe = settings.unsafeHostError()) {
         errors << *unsafe << '\n';
         return 2;
     }
     // The receipt printer of TOVIRA_PRINTER (none when it is empty); a setting that names no usable
     // printer stops the program as an unsafe host does.
-    const PrinterSetup printer = makeReceiptPrinter(settings);
-    if (!printer.error.isEmpty()) {
-        errors << printer.error << '\n';
+    if (const QString problem = makeReceiptPrinter(settings).error; !problem.isEmpty()) {
+        errors << problem << '\n';
         return 2;
     }
 
@@ -259,11 +272,26 @@ int main(int argc, char *argv[]) {
     acquiring.add(NfcAcquiring::privatModule, nfcAcquiring);
     acquiring.add(NfcAcquiring::monoModule, nfcAcquiring);
     // Receipts go to the configured printer; without one the completion screen has nothing to print on.
-    std::optional<PrinterReceiptPrinting> receipt;
-    if (printer.printer) {
-        receipt.emplace(*printer.printer, settings.receiptFooter, shell.dialogs());
-        context.receipt = &*receipt;
-    }
+    // A printer set anew on "Пристрої" takes the next receipt; the ones before it stay until the end,
+    // as a receipt may still be going out on them.
+    std::list<ReceiptOutput> receiptOutputs;
+    const auto useReceiptPrinter = [&](const Settings &now) {
+        ReceiptOutput &output = receiptOutputs.emplace_back(makeReceiptPrinter(now));
+        if (output.setup.printer)
+            output.printing = std::make_unique<PrinterReceiptPrinting>(*output.setup.printer,
+                                                                       now.receiptFooter, shell.dialogs());
+        else if (!output.setup.error.isEmpty())
+            qWarning().noquote() << "No receipt printer:" << output.setup.error;
+        context.receipt = output.printing.get();
+    };
+    useReceiptPrinter(settings);
+    context.devices = &devices;
+    QObject::connect(&devices, &DeviceSettingsStore::changed, &app, [&](const DeviceSettings &now) {
+        settings = now.appliedTo(base);
+        terminalBridge.setPort(quint16(settings.bridgePort));
+        posTerminal.initPosTerminalPrivet();
+        useReceiptPrinter(settings);
+    });
     shell.attach(screens, context);
     QObject::connect(&shell.navigator(), &QuickNavigator::leaveRequested, &app, &QCoreApplication::quit);
 

@@ -42,6 +42,8 @@ QString screenName(ScreenId id) {
         return QStringLiteral("ProductDetailsActivity");
     case ScreenId::OpenPayments:
         return QStringLiteral("OpenPaymentsActivity");
+    case ScreenId::Devices:
+        return QStringLiteral("DevicesActivity");
     case ScreenId::Count:
         break;
     }

@@ -27,6 +27,8 @@ enum class ScreenId {
     ProductDetails,
     // What the shop still has to settle.
     OpenPayments,
+    // The counter's devices.
+    Devices,
     Count, // not a screen: the number of them
 };
 

@@ -8,6 +8,7 @@
 #include "customerDetails/customerDetailsActivityState.h"
 #include "customers/customersActivityState.h"
 #include "dashboard/dashBoardActivityState.h"
+#include "devices/devicesActivityState.h"
 #include "keyboard/keyboardActivityState.h"
 #include "login/loginState.h"
 #include "openPayments/openPaymentsActivityState.h"
@@ -41,6 +42,7 @@ ScreenRegistry productionScreens() {
     screens.add<ScreenId::Shift, ShiftActivityState>(QStringLiteral("shift/ShiftActivity.qml"));
     screens.add<ScreenId::OpenPayments, OpenPaymentsActivityState>(
         QStringLiteral("openPayments/OpenPaymentsActivity.qml"));
+    screens.add<ScreenId::Devices, DevicesActivityState>(QStringLiteral("devices/DevicesActivity.qml"));
     screens.add<ScreenId::Sales, SalesActivityState>(QStringLiteral("sales/SalesActivity.qml"));
     screens.add<ScreenId::Sale, SaleActivityState>(QStringLiteral("saleView/SaleActivity.qml"));
     // The customers and the catalogue.

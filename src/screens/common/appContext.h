@@ -15,6 +15,7 @@ class CardLedger;
 class CashJournal;
 class AcquiringFlows;
 class ReceiptPrinting;
+class DeviceSettingsStore;
 
 // What every screen state is built with: the shared state, the back-office client, the settings and
 // the device seams. The running program makes one in main.cpp from the production seams; tests
@@ -41,6 +42,8 @@ struct AppContext {
     AcquiringFlows *acquiring = nullptr;
     // The receipt printing; none: the completion screen prints nothing.
     ReceiptPrinting *receipt = nullptr;
+    // The printer, terminal and bridge set on "Пристрої"; none: that screen cannot save.
+    DeviceSettingsStore *devices = nullptr;
 };
 
 } // namespace tovira

@@ -166,6 +166,10 @@ template <> struct ScreenTypes<ScreenId::OpenPayments> {
     using Args = NoArgs;
     using Answer = NoAnswer;
 };
+template <> struct ScreenTypes<ScreenId::Devices> {
+    using Args = NoArgs;
+    using Answer = NoAnswer;
+};
 template <> struct ScreenTypes<ScreenId::Sales> {
     using Args = NoArgs;
     using Answer = NoAnswer;

@@ -135,6 +135,12 @@ Drawer {
                 onClicked: drawer.close()
             }
             Entry {
+                objectName: "devicesEntry"
+                Layout.fillWidth: true
+                text: "Пристрої"
+                onClicked: { drawer.close(); drawer.state.openDevices(); }
+            }
+            Entry {
                 objectName: "shiftEntry"
                 Layout.fillWidth: true
                 text: "Зміна"

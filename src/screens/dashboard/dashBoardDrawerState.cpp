@@ -53,6 +53,10 @@ void DashBoardDrawerState::openOpenPayments() {
     }(this);
 }
 
+void DashBoardDrawerState::openDevices() {
+    openScreen<ScreenId::Devices>(m_context.navigator);
+}
+
 void DashBoardDrawerState::openShift() {
     openScreen<ScreenId::Shift>(m_context.navigator);
 }

@@ -38,6 +38,8 @@ public:
     // what is open counted.
     Q_INVOKABLE void refresh();
 
+    // "Пристрої": the printer, the card terminal and the bridge of this counter.
+    Q_INVOKABLE void openDevices();
     // "Незавершені оплати"; counted again on the way back.
     Q_INVOKABLE void openOpenPayments();
 

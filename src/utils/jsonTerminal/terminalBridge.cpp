@@ -53,6 +53,16 @@ bool TerminalBridge::serve(TerminalClient *link) {
     return true;
 }
 
+bool TerminalBridge::setPort(quint16 port) {
+    if (port == m_port)
+        return true;
+    m_port = port;
+    if (!m_tcp.isListening())
+        return true;
+    m_tcp.close();
+    return serve(m_link);
+}
+
 void TerminalBridge::acceptConnections() {
     while (QTcpSocket *socket = m_tcp.nextPendingConnection()) {
         socket->setParent(this);

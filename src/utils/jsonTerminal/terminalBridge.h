@@ -28,6 +28,8 @@ public:
     bool serve(TerminalClient *link);
     bool isListening() const { return m_tcp.isListening(); }
     quint16 serverPort() const { return m_tcp.serverPort(); }
+    // Listens on `port` from now on (at once, when it listens already); open connections stay.
+    bool setPort(quint16 port);
     QHostAddress serverAddress() const { return m_tcp.serverAddress(); }
     TerminalClient *link() const { return m_link; }
 
