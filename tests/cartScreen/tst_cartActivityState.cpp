@@ -298,8 +298,10 @@ private slots:
         QCOMPARE(app->config.sale.isRefund(), !answer);
         const auto &last = app->navigator.steps.last();
         if (answer) {
+            // A fresh dashboard in place of the whole stack: nothing of the cancelled sale is left
+            // under it for "back" to return to.
             QCOMPARE(app->navigator.steps.size(), 2);
-            QCOMPARE(last.move, Move::Push);
+            QCOMPARE(last.move, Move::ReplaceAll);
             QCOMPARE(last.id, ScreenId::DashBoard);
             QCOMPARE(last.args, QVariant::fromValue(DashBoardArgs{.reload = false}));
             QVERIFY(state.isEmpty());
@@ -334,6 +336,34 @@ private slots:
         QCOMPARE(state.customerText(), "Клієнт");
         QCOMPARE(state.discountLabel(), "Знижка: 8.70");
         QCOMPARE(state.saleMap().value("client_id"), "");
+    }
+
+    // A refund's discounts are the check's: a customer chosen on a refund cart brings none, and
+    // the row names the customer without a discount that does not apply.
+    void customerOfARefundShowsNoDiscount_data() {
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("customer with 10 %") << "10";
+        QTest::newRow("customer without a discount") << "0";
+    }
+
+    void customerOfARefundShowsNoDiscount() {
+        QFETCH(QString, discount);
+        fillExample(app->config);
+        CartActivityState state(app->context);
+        answerNext(*app, discountAnswer(true, "10"));
+        state.addDiscount();
+        app->config.sale.startRefund({"g-42", "", ""});
+        state.refresh();
+        const QString discountBefore = state.discountLabel();
+        const QString payBefore = state.payText();
+        answerNext(*app, QVariant::fromValue(customer(discount)));
+
+        state.addCustomer();
+
+        QVERIFY(state.hasCustomer());
+        QCOMPARE(state.customerText(), "Іван Петренко 0671234567 ivan@shop.ua");
+        QCOMPARE(state.discountLabel(), discountBefore);
+        QCOMPARE(state.payText(), payBefore);
     }
 
     void customerListLeftWithoutChoice_data() {

@@ -6,13 +6,18 @@
 #include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
 #include "fixtures/products.h"
+#include "payment/paymentActivityState.h"
 #include "saleView/refundStart.h"
 #include "saleView/saleActivityState.h"
+#include "sales/saleJournal.h"
 #include "sales/saleRowTexts.h"
 #include "sales/salesActivityState.h"
 #include "support/testMain.h"
 #include "text/numberText.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -104,6 +109,19 @@ std::optional<Check> sellLine(HistoryDesk &desk, const QString &name, const QStr
     return sold;
 }
 
+// The "q" of the last request to `operation`, read back from its token.
+QJsonObject lastQuery(const RequestLog &log, const QString &operation) {
+    QJsonObject found;
+    for (const QUrl &url : log.urls)
+        if (url.path().endsWith(operation)) {
+            const QString token = QUrlQuery(url).queryItemValue("j");
+            const QByteArray claims =
+                QByteArray::fromBase64(token.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding);
+            found = QJsonDocument::fromJson(claims).object().value("q").toObject();
+        }
+    return found;
+}
+
 QString money(const QString &text) {
     return num::fixed(num::parse(text).value_or(-1), 2);
 }
@@ -125,6 +143,8 @@ private slots:
     void messageLinkKeepsItsTexts();
     void refundRrn_data();
     void refundRrn();
+    void refundPaidOnThePaymentScreenNamesTheOriginal_data();
+    void refundPaidOnThePaymentScreenNamesTheOriginal();
     void emptyCheckRefund();
     void refundGathersLinesAtSoldPrices();
     void refundQuantityOnlyGoesDown();
@@ -371,6 +391,54 @@ void HistoryScreensTest::refundRrn() {
     QCOMPARE(config.sale.cart().keys(), QStringList{desk.code(rice)});
     QVERIFY(!config.sale.selectedCustomer());
     QCOMPARE(desk.till.navigator.steps.last().id, ScreenId::Cart);
+}
+
+void HistoryScreensTest::refundPaidOnThePaymentScreenNamesTheOriginal_data() {
+    QTest::addColumn<bool>("listedFiscal");
+    QTest::newRow("listed with its fiscal number") << true;
+    QTest::newRow("listed without it: the check has it") << false;
+}
+
+// The refund goes from the check view through the cart's "pay" to the payment screen, which sends it
+// naming the original check by its guid and its fiscal number.
+void HistoryScreensTest::refundPaidOnThePaymentScreenNamesTheOriginal() {
+    QFETCH(bool, listedFiscal);
+    HistoryDesk desk;
+    QVERIFY(desk.ready());
+    QTemporaryDir folder;
+    SaleJournal journal(folder.path());
+    desk.till.context.saleJournal = &journal;
+    const std::optional<Check> sold = sellLine(desk, rice, "2");
+    QVERIFY(sold);
+    QVERIFY(!sold->ordertaxnum.isEmpty());
+    std::optional<Sale> sale = listed(desk, sold->guid);
+    QVERIFY(sale);
+    if (!listedFiscal)
+        sale->ordertaxnum.clear();
+    auto view = openedCheck(desk, *sale);
+    QVERIFY(view);
+    QCoro::waitFor(view->beginRefund());
+    QVERIFY(desk.till.config.sale.isRefund());
+
+    CartActivityState cart(desk.till.context);
+    cart.pay();
+    const RecordingNavigator::Step &opened = desk.till.navigator.steps.last();
+    QCOMPARE(opened.id, ScreenId::Payment);
+    PaymentActivityState payment(desk.till.context, opened.args.value<PaymentArgs>());
+    payment.selectPayType(QStringLiteral("1")); // cash, the demo shop's first type
+    QVERIFY(payment.canPay());
+    QCoro::waitFor(payment.submit());
+
+    QCOMPARE(shownDialogs(desk.till.dialogs), QStringList());
+    const QList<JournalEntry> entries = journal.entries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].state, JournalEntry::State::Issued);
+    QCOMPARE(entries[0].sale.value("is_refund"), "true");
+    QCOMPARE(entries[0].sale.value("refund_from"), sold->guid);
+    QCOMPARE(entries[0].sale.value("refund_from_fiscal"), sold->ordertaxnum);
+    const QJsonObject sent = lastQuery(desk.till.network, "rro/sale");
+    QCOMPARE(sent.value("refund_from").toString(), sold->guid);
+    QCOMPARE(sent.value("refund_from_fiscal").toString(), sold->ordertaxnum);
 }
 
 void HistoryScreensTest::emptyCheckRefund() {

@@ -4,6 +4,7 @@
 #include "fixtures/journalClock.h"
 #include "fixtures/nfcShop.h"
 #include "platform/terminalAppChannel.h"
+#include "road/tillSecrets.h"
 #include "support/testMain.h"
 
 #include <QJsonDocument>
@@ -44,6 +45,7 @@ class TestNfcAcquiring : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        console = std::make_unique<test::SecretWatch>();
         shop = std::make_unique<NfcShop>();
         channel = std::make_unique<FakeTerminalAppChannel>();
         nfc = std::make_unique<NfcAcquiring>(shop->till().context, *channel);
@@ -51,10 +53,14 @@ private slots:
         QVERIFY(shop->ready(*nfc));
     }
     void cleanup() {
+        // Whatever the apps answered, no token handed to them is logged, written down or shown.
+        if (!QTest::currentTestFailed())
+            test::verifyNoChannelTokenKept(*console, channel->calls, shop->folder.path(), shop->till());
         handled.reset();
         nfc.reset();
         channel.reset();
         shop.reset();
+        console.reset();
     }
 
     // Paid by PrivatBank: the check is asked for with the terminal token, the payment screen gives
@@ -644,6 +650,7 @@ private:
                entries[0].state == JournalEntry::State::Issued;
     }
 
+    std::unique_ptr<test::SecretWatch> console;
     std::unique_ptr<NfcShop> shop;
     std::unique_ptr<FakeTerminalAppChannel> channel;
     std::unique_ptr<NfcAcquiring> nfc;

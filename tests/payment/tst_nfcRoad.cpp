@@ -6,8 +6,38 @@
 #include "road/tillSecrets.h"
 #include "support/testMain.h"
 
+#include <algorithm>
+
 using namespace tovira;
 using namespace tovira::nfcTest;
+
+namespace {
+
+// Hands every call on to the till's channel and keeps it: the tokens the host was given.
+class KeptCallsChannel final : public TerminalAppChannel {
+public:
+    explicit KeptCallsChannel(TerminalAppChannel &channel)
+        : m_channel(channel) {
+        connect(&channel, &TerminalAppChannel::hostCalled, this, &TerminalAppChannel::hostCalled);
+    }
+    QCoro::Task<ChannelResult> invokeMethod(QString method, ChannelArguments arguments) override {
+        calls.append({method, arguments});
+        co_return co_await m_channel.invokeMethod(std::move(method), std::move(arguments));
+    }
+
+    QList<FakeTerminalAppChannel::Call> calls;
+
+private:
+    TerminalAppChannel &m_channel;
+};
+
+bool handedConnectionToken(const QList<FakeTerminalAppChannel::Call> &calls) {
+    return std::any_of(calls.cbegin(), calls.cend(), [](const FakeTerminalAppChannel::Call &call) {
+        return !call.arguments.value("connectionToken").value_or(QString()).isEmpty();
+    });
+}
+
+} // namespace
 
 class TestNfcRoad : public QObject {
     Q_OBJECT
@@ -26,7 +56,8 @@ private slots:
         NfcShop shop;
         test::AcquiringHostProcess host(shop.shop.server.baseUrl());
         QVERIFY(host.started());
-        LocalSocketTerminalAppChannel channel(host.name());
+        LocalSocketTerminalAppChannel socketChannel(host.name());
+        KeptCallsChannel channel(socketChannel);
         NfcAcquiring nfc(shop.till().context, channel);
         QVERIFY(shop.ready(nfc));
         auto state = shop.cardSale(module);
@@ -46,9 +77,12 @@ private slots:
         QCOMPARE(entries[0].state, JournalEntry::State::Issued);
         QCOMPARE(entries[0].guid, completed.check.guid);
         QCOMPARE(entries[0].acquiringModule, module);
+        // Binding the device brought a connection token, which the host was given and nothing kept.
+        QCOMPARE(handedConnectionToken(channel.calls), module == NfcAcquiring::monoModule);
         if (module == NfcAcquiring::monoModule)
             QCOMPARE(shop.till().preferences.getString("tapXPhoneDeviceId"), "TAPX-DEMO-0001");
         test::verifyNoSecretLogged(console, shop.till());
+        test::verifyNoChannelTokenKept(console, channel.calls, shop.folder.path(), shop.till());
     }
 
     // With no host running, pressing pay says at once that the acquiring host is not running.

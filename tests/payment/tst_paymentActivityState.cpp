@@ -44,6 +44,14 @@ QStringList paymentEntries(const SaleMap &sale) {
     return entries;
 }
 
+// "pay_code=fiscal" of every payment entry sent.
+QStringList fiscalFlags(const SaleMap &sale) {
+    QStringList flags;
+    for (const QJsonValue entry : QJsonDocument::fromJson(sale.value("payments").toUtf8()).array())
+        flags.append(entry["pay_code"].toString() + u'=' + entry["fiscal"].toString());
+    return flags;
+}
+
 // "key=amount" of every row, with "+change" when the row shows one.
 QStringList rowTexts(const PaymentActivityState &state) {
     QStringList texts;
@@ -104,6 +112,10 @@ private slots:
             << "320.30" << QStringList{"pick 1", "type 1 100.10", "pick 2"}
             << QStringList{"1=100.10", "2=220.20"} << "Сплатити 320.30" << true
             << QStringList{"0:100.10:100.10:0.00", "2:220.20::"} << "";
+        QTest::newRow("a certificate and cash")
+            << "320.00" << QStringList{"pick 6", "type 6 200", "pick 1", "type 1 150"}
+            << QStringList{"1=150+Решта \n30.00", "6=200"} << "Сплатити 320.00" << true
+            << QStringList{"0:120.00:150.00:30.00", "6:200.00::"} << "";
         QTest::newRow("three-way split")
             << "320.00" << QStringList{"pick 1", "type 1 50", "pick 2", "type 2 100", "pick 5"}
             << QStringList{"1=50", "2=100", "5=170.00"} << "Сплатити 320.00" << true
@@ -128,6 +140,30 @@ private slots:
         QCOMPARE(state.isEmpty(), state.rows().isEmpty());
         // The sums hold nothing of a dropped cash amount.
         QCOMPARE(state.toPaySum(), state.paidSum() - state.changeSum());
+    }
+
+    // Each entry says whether its payment type is fiscal, as the user record lists it: a gift
+    // certificate is not, cash and cards are.
+    void entriesCarryTheirTypesFiscalFlag_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("flags");
+        QTest::newRow("certificate for all") << QStringList{"pick 6"} << QStringList{"6=0"};
+        QTest::newRow("cash, certificate, card")
+            << QStringList{"pick 1", "type 1 20", "pick 6", "type 6 100", "pick 2"}
+            << QStringList{"0=1", "2=1", "6=0"};
+        QTest::newRow("certificate and an acquiring card")
+            << QStringList{"pick 6", "type 6 100", "pick 4"} << QStringList{"4=1", "6=0"};
+    }
+
+    void entriesCarryTheirTypesFiscalFlag() {
+        QFETCH(QStringList, steps);
+        PaymentActivityState state(app->context, PaymentArgs{saleOf("320.00")});
+        play(*app, state, steps);
+        QVERIFY(state.canPay());
+
+        state.buildSale();
+
+        QTEST(fiscalFlags(state.sale()), "flags");
     }
 
     // A card of an acquiring module goes to its flow with the built sale map; the flow's check

@@ -21,10 +21,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <boost/json/array.hpp>
+#include <memory>
 
 using namespace tovira;
 using backoffice::Failure;
@@ -36,8 +38,13 @@ using Kind = Failure::Kind;
 const QString cardKey = QStringLiteral("2"); // "Картка (POS-термінал)" of the demo shop
 const QString cashKey = QStringLiteral("1");
 
-const QStringList acquirerEntryKeys{"name",   "acquirenm", "acquiretransid", "epzdetails",
-                                    "authcd", "deviceid",  "date",           "time"};
+// A card payment entry's acquirer keys, each with the member of the terminal's approval it carries.
+const QList<std::pair<QString, QString>> acquirerEntryKeys{
+    {"name", "paymentSystem"},  {"acquirenm", "bankAcquirer"},
+    {"acquiretransid", "rrn"},  {"epzdetails", "pan"},
+    {"authcd", "approvalCode"}, {"deviceid", "terminalId"},
+    {"date", "date"},           {"time", "time"},
+};
 
 bool isLoopback(const QString &host) {
     return QHostAddress(host).isLoopback();
@@ -79,6 +86,59 @@ QJsonArray ledgerList(const posterminal::SimulatedTerminal &terminal, const char
 QString firstBooked(const posterminal::SimulatedTerminal &terminal, const char *which, const char *key) {
     return ledgerList(terminal, which).at(0).toObject().value(QLatin1String(key)).toString();
 }
+
+// Stands between the till and the terminal on a loopback port of its own and keeps every frame the
+// terminal answered, as it went on the wire.
+class TerminalTap {
+public:
+    explicit TerminalTap(quint16 terminalPort)
+        : m_terminalPort(terminalPort) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] { relayWaiting(); });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // The "params" of every answer the terminal gave to `method`.
+    QList<QJsonObject> answersTo(const QString &method) const {
+        QList<QJsonObject> answers;
+        for (const QByteArray &frame : m_frames) {
+            const QJsonObject answer = QJsonDocument::fromJson(frame).object();
+            if (answer.value("method").toString() == method)
+                answers.append(answer.value("params").toObject());
+        }
+        return answers;
+    }
+
+private:
+    void relayWaiting() {
+        while (QTcpSocket *till = m_server.nextPendingConnection()) {
+            auto *terminal = new QTcpSocket(till);
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(till, &QTcpSocket::readyRead, terminal,
+                             [till, terminal] { terminal->write(till->readAll()); });
+            QObject::connect(terminal, &QTcpSocket::readyRead, till, [this, till, terminal, pending] {
+                const QByteArray bytes = terminal->readAll();
+                till->write(bytes);
+                keepFrames(*pending, bytes);
+            });
+            QObject::connect(terminal, &QTcpSocket::disconnected, till, &QTcpSocket::disconnectFromHost);
+            QObject::connect(till, &QTcpSocket::disconnected, terminal, &QTcpSocket::disconnectFromHost);
+            terminal->connectToHost(QHostAddress::LocalHost, m_terminalPort);
+        }
+    }
+    // Each answer ends with a NUL byte; a frame may come in pieces.
+    void keepFrames(QByteArray &pending, const QByteArray &bytes) {
+        pending += bytes;
+        for (qsizetype end = pending.indexOf('\0'); end >= 0; end = pending.indexOf('\0')) {
+            m_frames.append(pending.left(end));
+            pending.remove(0, end + 1);
+        }
+    }
+
+    quint16 m_terminalPort;
+    QTcpServer m_server;
+    QList<QByteArray> m_frames;
+};
 
 boost::json::object modeParams(const QString &mode, const QString &code = "1001", bool charge = false) {
     return {{"mode", mode.toStdString()}, {"code", code.toStdString()}, {"charge", charge}, {"times", 1}};
@@ -151,10 +211,13 @@ private slots:
         QCOMPARE(bridge->link(), flow->standingLink());
     }
 
-    // Cash and card: the card is charged its own amount, and only its entry gets the approval's keys.
+    // Cash and card: the card is charged its own amount, and only its entry gets the approval's keys,
+    // each the value the terminal answered.
     void approvedPurchaseFillsCardEntryOnly() {
         auto state = cardSale(true);
         QVERIFY(state);
+        TerminalTap tap(quint16(shop->till.settings.terminalPort));
+        shop->till.settings.terminalPort = tap.port();
 
         QCoro::waitFor(state->submit());
 
@@ -170,19 +233,23 @@ private slots:
         const QJsonObject card = entries[1].toObject();
         QCOMPARE(card.value("label").toString(), "Картка (POS-термінал)");
         QCOMPARE(purchases.at(0).toObject().value("amount").toString(), card.value("value").toString());
-        for (const QString &key : acquirerEntryKeys) {
-            QVERIFY2(!card.value(key).toString().isEmpty(), qPrintable(key));
-            QVERIFY2(!cash.contains(key), qPrintable(key));
-        }
-        QCOMPARE(card.value("acquiretransid").toString(), purchases.at(0).toObject().value("rrn").toString());
-        QCOMPARE(card.value("epzdetails").toString(), purchases.at(0).toObject().value("pan").toString());
-        QCOMPARE(card.value("acquirenm").toString(), "ПриватБанк");
-        QCOMPARE(card.value("deviceid").toString(), "S1A00001");
-        // And on the wire, under the payment's "paysys".
+        const QList<QJsonObject> approvals = tap.answersTo("Purchase");
+        QCOMPARE(approvals.size(), 1);
+        const QJsonObject &approval = approvals[0];
+        QCOMPARE(approval.value("rrn").toString(), purchases.at(0).toObject().value("rrn").toString());
+        // And on the wire, under the payment's "paysys" (which has no date and time).
         const QJsonArray sent = lastSent(shop->till.network, "rro/sale").value("payments").toArray();
-        QCOMPARE(sent[1]["paysys"]["acquiretransid"].toString(),
-                 purchases.at(0).toObject().value("rrn").toString());
-        QCOMPARE(sent[0]["paysys"]["acquiretransid"].toString(), "");
+        QCOMPARE(sent.size(), 2);
+        for (const auto &[key, member] : acquirerEntryKeys) {
+            const QString answered = approval.value(member).toString();
+            QVERIFY2(!answered.isEmpty(), qPrintable(member));
+            QCOMPARE(card.value(key).toString(), answered);
+            QVERIFY2(!cash.contains(key), qPrintable(key));
+            if (key != u"date" && key != u"time") {
+                QCOMPARE(sent[1]["paysys"][key].toString(), answered);
+                QCOMPARE(sent[0]["paysys"][key].toString(), "");
+            }
+        }
         // The issued check carries them back, for its receipt.
         const Check check = shop->till.navigator.steps.last().args.value<CompleteArgs>().check;
         QCOMPARE(std::count_if(check.payments.cbegin(), check.payments.cend(),

@@ -87,11 +87,15 @@ QString CartActivityState::refundLine() const {
 }
 
 QString CartActivityState::customerLine() const {
-    const std::optional<Customer> &customer = context().config.sale.selectedCustomer();
+    const SaleInProgress &sale = context().config.sale;
+    const std::optional<Customer> &customer = sale.selectedCustomer();
     if (!customer)
         return QStringLiteral("Клієнт");
-    return customer->name + u' ' + customer->tel + u' ' + customer->email + QStringLiteral(" Знижка: ") +
-           customer->discount + u'%';
+    const QString who = customer->name + u' ' + customer->tel + u' ' + customer->email;
+    // A refund's discounts are the check's: the customer's own would not apply.
+    if (sale.isRefund())
+        return who;
+    return who + QStringLiteral(" Знижка: ") + customer->discount + u'%';
 }
 
 void CartActivityState::refresh() {
@@ -157,7 +161,8 @@ QCoro::Task<> CartActivityState::confirmCancel() {
         co_return;
     context().config.clearCart();
     refresh();
-    co_await open<ScreenId::DashBoard>(freshDashboardArgs());
+    // A fresh start: the new sale's dashboard in place of the whole stack, this cart included.
+    replaceAllScreens<ScreenId::DashBoard>(context().navigator, freshDashboardArgs());
 }
 
 void CartActivityState::closeEmptyCart() {

@@ -68,7 +68,8 @@ public:
     // The sale map handed to payment, taken from the cart as it stands.
     SaleMap saleMap() const;
 
-    // Title bar's delete icon: asks, then empties the sale and opens a fresh dashboard over the cart.
+    // Title bar's delete icon: asks, then empties the sale and starts afresh: a dashboard in place of
+    // every screen.
     Q_INVOKABLE void cancelCheck();
     // The empty cart's only button: closes the cart with "".
     Q_INVOKABLE void closeEmptyCart();

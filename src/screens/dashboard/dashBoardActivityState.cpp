@@ -4,10 +4,9 @@
 #include "api/toviraApi.h"
 #include "catalogue/catalogueLoader.h"
 #include "catalogue/catalogueOperations.h"
-#include "common/pendingSales.h"
 #include "common/transferError.h"
 #include "config/config.h"
-#include "keyboard/keyboardActivityState.h"
+#include "dashboard/weighedQuantity.h"
 #include "platform/navigator.h"
 #include "platform/preferences.h"
 #include "text/numberText.h"
@@ -33,13 +32,6 @@ const QString listModeText = QStringLiteral("0");
 const QString gridModeText = QStringLiteral("1");
 const QString refundTitle = QStringLiteral("Повернення");
 
-QString cartForConsole(const SaleInProgress &sale) {
-    QStringList lines;
-    for (const auto &[code, quantity] : sale.cart())
-        lines.append(code + u'=' + quantity);
-    return lines.join(u", ");
-}
-
 } // namespace
 
 DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBoardArgs &args,
@@ -50,8 +42,11 @@ DashBoardActivityState::DashBoardActivityState(AppContext &context, const DashBo
     // its view reads once when it is made.
     , m_loading(args.reload)
     , m_goods(context.config)
+    , m_exciseLabels(context.config.sale, this)
     , m_drawer(context, this) {
     connect(&context.config.sale, &SaleInProgress::changed, this, &DashBoardActivityState::redraw);
+    connect(&m_exciseLabels, &ExciseLabelQueue::currentChanged, this,
+            &DashBoardActivityState::exciseEntryChanged);
     connect(&m_drawer, &DashBoardDrawerState::productsClosed, this, &DashBoardActivityState::reloadGoods);
     // Goods written by someone else (a dashboard closed before its answer came, a product form) make the
     // index shown stale. Queued, so that a fresh cache has its own index by then; a load of this screen's
@@ -87,13 +82,7 @@ void DashBoardActivityState::start() {
     // The goods already in the cache show at once; a reload brings a fresh index with its goods.
     useIndex(currentProductIndex(context().config));
     if (m_reload) {
-        // A sale whose answer was lost is settled before the next one is taken; what stays open is
-        // counted on the drawer button.
-        [](QPointer<DashBoardActivityState> self) -> QCoro::Task<> {
-            co_await settlePendingSales(self->context(), self);
-            if (self)
-                self->m_drawer.refresh();
-        }(this);
+        m_drawer.settleLostSales();
         getuserapi();
         getproductsapi();
         qCInfo(lcDashboard).noquote() << "reload USER" << categoryNames().join(u", ");
@@ -190,52 +179,11 @@ void DashBoardActivityState::addToCart(const Product &product) {
     }
     if (added.needsWeight) {
         m_editedCode = product.code;
-        editQuantity();
+        askWeighedQuantity(context(), product.code, weightDecimals);
     }
     if (added.needsExciseLabel)
-        showBarcodeScannerDialog(product.code);
+        m_exciseLabels.ask(product.code);
     repeatAnimationOnce();
-}
-
-QCoro::Task<> DashBoardActivityState::editQuantity() {
-    AppContext &app = context();
-    // The answer belongs to the line that asked, even should the screen be gone by then.
-    const QString code = m_editedCode;
-    const Product *product = app.config.catalogue.product(code);
-    const KeyboardParams params{.title = product ? product->name : QString(),
-                                .hint = QStringLiteral("Кількість, ") +
-                                        (product ? product->units_name : QString()),
-                                .value = num::fixed(0, weightDecimals),
-                                .isDecimal = true,
-                                .fractionDigits = weightDecimals};
-    const std::optional<QString> typed = co_await openScreen<ScreenId::Keyboard>(app.navigator, params);
-    SaleInProgress &sale = app.config.sale;
-    if (!typed) {
-        // Left without a weight: the line goes, with whatever discount and labels it carried.
-        sale.removeLine(code);
-        qCInfo(lcDashboard).noquote() << "cart:" << cartForConsole(sale);
-    } else {
-        QString capped;
-        sale.setQuantity(code, *typed, &capped);
-        if (!capped.isEmpty())
-            oneButtonDialog(app.dialogs, nullptr, refundTitle, capped);
-    }
-}
-
-void DashBoardActivityState::showBarcodeScannerDialog(const QString &code) {
-    auto *entry = new ExciseLabelEntry(context().config.sale, code, this);
-    connect(entry, &ExciseLabelEntry::finished, this, [this, entry] { exciseEntryFinished(entry); });
-    m_exciseEntries.append(entry);
-    if (m_exciseEntries.size() == 1)
-        emit exciseEntryChanged();
-}
-
-void DashBoardActivityState::exciseEntryFinished(ExciseLabelEntry *entry) {
-    const bool wasOpen = exciseEntry() == entry;
-    m_exciseEntries.removeOne(entry);
-    entry->deleteLater();
-    if (wasOpen)
-        emit exciseEntryChanged();
 }
 
 void DashBoardActivityState::repeatAnimationOnce() {

@@ -66,9 +66,7 @@ public:
     // While a refund is in the cart, the notice that says so; "" otherwise.
     QString refundBanner() const;
     // The open excise label dialog, or none.
-    ExciseLabelEntry *exciseEntry() const {
-        return m_exciseEntries.isEmpty() ? nullptr : m_exciseEntries.first();
-    }
+    ExciseLabelEntry *exciseEntry() const { return m_exciseLabels.current(); }
     // The code of the weighed product whose weight was asked last.
     QString editedCode() const { return m_editedCode; }
 
@@ -125,15 +123,10 @@ signals:
 private:
     static QString emptyCartText() { return QStringLiteral("0.00"); }
 
-    // Asks for the weight of the weighed product `m_editedCode` and stores it as typed.
-    QCoro::Task<> editQuantity();
     QCoro::Task<> showCart();
     // Loads the goods again once the catalogue screen the drawer opened closed: they may have been
     // added, edited or deleted there.
     void reloadGoods();
-    // Opens the excise label dialog for one unit of `code`, after any dialog still open.
-    void showBarcodeScannerDialog(const QString &code);
-    void exciseEntryFinished(ExciseLabelEntry *entry);
     void repeatAnimationOnce();
 
     // Whether the network is up; says "Помилка мережі" when it is not.
@@ -158,8 +151,7 @@ private:
     bool m_cartEmpty = true;
     QString m_cartText = emptyCartText();
     ProductRowsModel m_goods;
-    // The open excise dialog first, then those still to come; children of the state.
-    QList<ExciseLabelEntry *> m_exciseEntries;
+    ExciseLabelQueue m_exciseLabels;
     DashBoardDrawerState m_drawer;
 };
 

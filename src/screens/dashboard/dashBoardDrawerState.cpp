@@ -1,5 +1,6 @@
 #include "dashboard/dashBoardDrawerState.h"
 
+#include "common/pendingSales.h"
 #include "common/screenArgs.h"
 #include "config/config.h"
 #include "dashboard/signOut.h"
@@ -43,6 +44,14 @@ bool DashBoardDrawerState::fiscal() const {
 void DashBoardDrawerState::refresh() {
     m_openPayments = m_openCount.of(m_context);
     emit changed();
+}
+
+void DashBoardDrawerState::settleLostSales() {
+    [](QPointer<DashBoardDrawerState> self) -> QCoro::Task<> {
+        co_await settlePendingSales(self->m_context, self);
+        if (self)
+            self->refresh();
+    }(this);
 }
 
 void DashBoardDrawerState::openOpenPayments() {

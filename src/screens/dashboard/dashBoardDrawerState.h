@@ -37,6 +37,9 @@ public:
     // The drawer is about to show (or the dashboard is back on top): its header is read again and
     // what is open counted.
     Q_INVOKABLE void refresh();
+    // Looks up every sale whose answer was lost, before the next sale is taken, then counts what
+    // stays open (a start with reload: start-up, sign-in).
+    void settleLostSales();
 
     // "Пристрої": the printer, the card terminal and the bridge of this counter.
     Q_INVOKABLE void openDevices();

@@ -73,4 +73,24 @@ void ExciseLabelEntry::finish() {
     emit finished();
 }
 
+ExciseLabelQueue::ExciseLabelQueue(SaleInProgress &sale, QObject *parent)
+    : QObject(parent)
+    , m_sale(sale) {}
+
+void ExciseLabelQueue::ask(const QString &code) {
+    auto *entry = new ExciseLabelEntry(m_sale, code, this);
+    connect(entry, &ExciseLabelEntry::finished, this, [this, entry] { finished(entry); });
+    m_entries.append(entry);
+    if (m_entries.size() == 1)
+        emit currentChanged();
+}
+
+void ExciseLabelQueue::finished(ExciseLabelEntry *entry) {
+    const bool wasOpen = current() == entry;
+    m_entries.removeOne(entry);
+    entry->deleteLater();
+    if (wasOpen)
+        emit currentChanged();
+}
+
 } // namespace tovira

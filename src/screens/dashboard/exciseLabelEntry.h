@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -60,6 +61,29 @@ private:
     QString m_text;
     QString m_refusal;
     bool m_over = false;
+};
+
+// The excise label dialogs owed for the units tapped, one open at a time in the order tapped: the open
+// one first, then those still to come. Each is a child of the queue until it is over.
+class ExciseLabelQueue : public QObject {
+    Q_OBJECT
+public:
+    ExciseLabelQueue(SaleInProgress &sale, QObject *parent);
+
+    // The open dialog, or none.
+    ExciseLabelEntry *current() const { return m_entries.isEmpty() ? nullptr : m_entries.first(); }
+    // A dialog for one unit of `code`, after any dialog still open.
+    void ask(const QString &code);
+
+signals:
+    // Another dialog is open, or none is.
+    void currentChanged();
+
+private:
+    void finished(ExciseLabelEntry *entry);
+
+    SaleInProgress &m_sale;
+    QList<ExciseLabelEntry *> m_entries;
 };
 
 } // namespace tovira
