@@ -75,7 +75,9 @@ inline QList<Secret> channelTokens(const QList<FakeTerminalAppChannel::Call> &ca
     QList<Secret> tokens;
     for (const FakeTerminalAppChannel::Call &call : calls)
         for (auto argument = call.arguments.cbegin(); argument != call.arguments.cend(); ++argument)
-            if (argument.value() && !argument.value()->isEmpty())
+            // The invoice is the ledger's digest of the payment token: the one argument that is no secret.
+            if (argument.value() && !argument.value()->isEmpty() &&
+                argument.key() != terminalApp::invoiceArgument)
                 tokens << Secret{argument.key() + QStringLiteral(" of ") + call.method, *argument.value()};
     return tokens;
 }

@@ -45,20 +45,35 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("printer address") << "printerHost" << "192.168.0." << "Адреса принтера «192.168.0.» — не адреса.";
-        QTest::newRow("printer address with a space") << "printerHost" << "my printer"
-                                                     << "Адреса принтера «my printer» — не адреса.";
-        QTest::newRow("printer port zero") << "printerPort" << "0" << "Порт принтера має бути числом від 1 до 65535.";
-        QTest::newRow("printer port too big") << "printerPort" << "70000"
+        QTest::newRow("printer address") << "printerHost"
+                                         << "192.168.0."
+                                         << "Адреса принтера «192.168.0.» — не адреса.";
+        QTest::newRow("printer address with a space") << "printerHost"
+                                                      << "my printer"
+                                                      << "Адреса принтера «my printer» — не адреса.";
+        QTest::newRow("printer port zero") << "printerPort"
+                                           << "0"
+                                           << "Порт принтера має бути числом від 1 до 65535.";
+        QTest::newRow("printer port too big") << "printerPort"
+                                              << "70000"
                                               << "Порт принтера має бути числом від 1 до 65535.";
-        QTest::newRow("printer port not a number") << "printerPort" << "91OO"
+        QTest::newRow("printer port not a number") << "printerPort"
+                                                   << "91OO"
                                                    << "Порт принтера має бути числом від 1 до 65535.";
-        QTest::newRow("unknown profile") << "printerProfile" << "epson-81" << "Оберіть профіль принтера.";
-        QTest::newRow("terminal address") << "terminalHost" << "" << "Адреса термінала «» — не адреса.";
-        QTest::newRow("terminal address of digits") << "terminalHost" << "300.1.1.1"
+        QTest::newRow("unknown profile") << "printerProfile"
+                                         << "epson-81"
+                                         << "Оберіть профіль принтера.";
+        QTest::newRow("terminal address") << "terminalHost"
+                                          << ""
+                                          << "Адреса термінала «» — не адреса.";
+        QTest::newRow("terminal address of digits") << "terminalHost"
+                                                    << "300.1.1.1"
                                                     << "Адреса термінала «300.1.1.1» — не адреса.";
-        QTest::newRow("terminal port") << "terminalPort" << "-1" << "Порт термінала має бути числом від 1 до 65535.";
-        QTest::newRow("bridge port of the system") << "bridgePort" << "80"
+        QTest::newRow("terminal port") << "terminalPort"
+                                       << "-1"
+                                       << "Порт термінала має бути числом від 1 до 65535.";
+        QTest::newRow("bridge port of the system") << "bridgePort"
+                                                   << "80"
                                                    << "Порт мосту має бути числом від 1024 до 65535.";
     }
     void badInputIsRefused() {
@@ -67,9 +82,9 @@ private slots:
         QFETCH(QString, problem);
         DeviceForm form = goodForm();
         const std::pair<const char *, QString DeviceForm::*> fields[] = {
-            {"printerHost", &DeviceForm::printerHost},   {"printerPort", &DeviceForm::printerPort},
+            {"printerHost", &DeviceForm::printerHost},       {"printerPort", &DeviceForm::printerPort},
             {"printerProfile", &DeviceForm::printerProfile}, {"terminalHost", &DeviceForm::terminalHost},
-            {"terminalPort", &DeviceForm::terminalPort}, {"bridgePort", &DeviceForm::bridgePort},
+            {"terminalPort", &DeviceForm::terminalPort},     {"bridgePort", &DeviceForm::bridgePort},
         };
         for (const auto &[name, member] : fields)
             if (field == QLatin1String(name))
@@ -85,18 +100,30 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("target"); // "" with `problem`
         QTest::addColumn<QString>("problem");
-        QTest::newRow("none") << int(PrinterLinkKind::None) << "" << "" << "";
-        QTest::newRow("IPv4") << int(PrinterLinkKind::Network) << "10.0.0.7" << "tcp://10.0.0.7:9100" << "";
-        QTest::newRow("IPv6") << int(PrinterLinkKind::Network) << "::1" << "tcp://[::1]:9100" << "";
-        QTest::newRow("host name") << int(PrinterLinkKind::Network) << "printer-1.shop" << "tcp://printer-1.shop:9100"
+        QTest::newRow("none") << int(PrinterLinkKind::None) << ""
+                              << ""
+                              << "";
+        QTest::newRow("IPv4") << int(PrinterLinkKind::Network) << "10.0.0.7"
+                              << "tcp://10.0.0.7:9100"
+                              << "";
+        QTest::newRow("IPv6") << int(PrinterLinkKind::Network) << "::1"
+                              << "tcp://[::1]:9100"
+                              << "";
+        QTest::newRow("host name") << int(PrinterLinkKind::Network) << "printer-1.shop"
+                                   << "tcp://printer-1.shop:9100"
                                    << "";
-        QTest::newRow("USB device not present") << int(PrinterLinkKind::Usb) << "/dev/usb/lp97" << ""
+        QTest::newRow("USB device not present") << int(PrinterLinkKind::Usb) << "/dev/usb/lp97"
+                                                << ""
                                                 << "Пристрою /dev/usb/lp97 немає.";
-        QTest::newRow("not a USB printer") << int(PrinterLinkKind::Usb) << "/etc/passwd" << ""
+        QTest::newRow("not a USB printer") << int(PrinterLinkKind::Usb) << "/etc/passwd"
+                                           << ""
                                            << "Оберіть принтер USB зі списку (/dev/usb/lp0, ...).";
         QTest::newRow("file in a folder that is not there")
-            << int(PrinterLinkKind::File) << "/nonexistent/folder/receipts.txt" << "" << "";
-        QTest::newRow("relative file") << int(PrinterLinkKind::File) << "receipts.txt" << ""
+            << int(PrinterLinkKind::File) << "/nonexistent/folder/receipts.txt"
+            << ""
+            << "";
+        QTest::newRow("relative file") << int(PrinterLinkKind::File) << "receipts.txt"
+                                       << ""
                                        << "Вкажіть повний шлях до файла, наприклад /home/kasa/receipts.txt.";
     }
     void printerTargets() {
@@ -110,8 +137,9 @@ private slots:
         const CheckedDevices checked = checkDevices(form, profiles);
         if (QTest::currentDataTag() == QByteArray("file in a folder that is not there")) {
             QVERIFY(!checked.devices);
-            QVERIFY2(checked.problem.startsWith("/nonexistent/folder/receipts.txt не відкривається для запису"),
-                     qPrintable(checked.problem));
+            QVERIFY2(
+                checked.problem.startsWith("/nonexistent/folder/receipts.txt не відкривається для запису"),
+                qPrintable(checked.problem));
             return;
         }
         QCOMPARE(checked.problem, problem);

@@ -22,10 +22,10 @@ const std::pair<PrinterLinkKind, const char *> kindNames[] = {
 };
 
 const std::pair<const char *, Field> textFields[] = {
-    {"printerHost", &DeviceForm::printerHost},     {"printerPort", &DeviceForm::printerPort},
-    {"printerDevice", &DeviceForm::printerDevice}, {"printerFile", &DeviceForm::printerFile},
+    {"printerHost", &DeviceForm::printerHost},       {"printerPort", &DeviceForm::printerPort},
+    {"printerDevice", &DeviceForm::printerDevice},   {"printerFile", &DeviceForm::printerFile},
     {"printerProfile", &DeviceForm::printerProfile}, {"terminalHost", &DeviceForm::terminalHost},
-    {"terminalPort", &DeviceForm::terminalPort},   {"bridgePort", &DeviceForm::bridgePort},
+    {"terminalPort", &DeviceForm::terminalPort},     {"bridgePort", &DeviceForm::bridgePort},
 };
 
 QString kindName(PrinterLinkKind kind) {
@@ -136,9 +136,10 @@ QCoro::Task<> DevicesActivityState::checkTerminalLink() {
     const bool connected = co_await qCoro(socket).waitForConnected(terminalConnectLimit);
     if (!self)
         co_return;
-    const QString why = socket.error() == QAbstractSocket::SocketTimeoutError || socket.errorString().isEmpty()
-                            ? timeoutText()
-                            : socket.errorString();
+    const QString why =
+        socket.error() == QAbstractSocket::SocketTimeoutError || socket.errorString().isEmpty()
+            ? timeoutText()
+            : socket.errorString();
     socket.abort();
     m_busy = false;
     emit changed();

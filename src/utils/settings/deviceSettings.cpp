@@ -93,7 +93,8 @@ bool isAddress(const QString &host) {
     // A host name: labels of letters, digits and hyphens, not starting or ending with a hyphen, and
     // not all digits (that would be a broken IPv4 address).
     static const QRegularExpression name(
-        QStringLiteral("^(?=.*[A-Za-z])([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+        QStringLiteral("^(?=.*[A-Za-z])([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9]([A-Za-z0-"
+                       "9-]{0,61}[A-Za-z0-9])?)*$"));
     return host.size() <= 253 && name.match(host).hasMatch();
 }
 
