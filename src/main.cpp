@@ -253,7 +253,7 @@ int main(int argc, char *argv[]) {
     // Receipts go to the configured printer; without one the completion screen has nothing to print on.
     std::optional<PrinterReceiptPrinting> receipt;
     if (printer.printer) {
-        receipt.emplace(*printer.printer, settings.receiptFooter, shell.dialogs());
+        receipt.emplace(*printer.printer, settings.receiptFooter, shell.dialogs(), printer.drawer);
         context.receipt = &*receipt;
     }
     shell.attach(screens, context);

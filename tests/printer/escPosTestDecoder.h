@@ -20,9 +20,13 @@ struct RasterImage {
 
 struct DecodedJob {
     // What happened, in order: "line <text>", "reset", "page <n>", "align <n>", "bold <n>", "feed <n>",
-    // "qr model <n>", "qr size <n>", "qr level <n>", "qr print", "image <w>x<h>", "cut", "status <n>".
+    // "qr model <n>", "qr size <n>", "qr level <n>", "qr print", "image <w>x<h>", "cut", "status <n>",
+    // "drawer <m> <t1> <t2>" (ESC p: pin 2 is m 0, pin 5 is m 1; the pulse times in 2 ms steps).
     QStringList events;
     QStringList lines;
+    // Each line as the paper shows it: its alignment (0 left, 1 centre, 2 right) and bold type.
+    QList<int> alignments;
+    QList<bool> bolds;
     QList<QByteArray> qrPayloads;
     QList<RasterImage> images;
     QString error; // a command cut short or unknown
@@ -91,6 +95,8 @@ private:
 
     void endLine() {
         m_job.lines << m_line;
+        m_job.alignments << m_alignment;
+        m_job.bolds << m_bold;
         m_job.events << QStringLiteral("line ") + m_line;
         m_line.clear();
     }
@@ -117,9 +123,13 @@ private:
         if (command == '@') {
             m_job.events << QStringLiteral("reset");
             m_page = 0;
+            m_alignment = 0;
+            m_bold = false;
             m_at += 2;
             return true;
         }
+        if (command == 'p')
+            return drawerKick();
         if (!has(3))
             return fail(QStringLiteral("ESC %1 cut short").arg(QChar(command)));
         const int n = at(2);
@@ -128,8 +138,23 @@ private:
             return fail(QStringLiteral("unknown ESC %1").arg(command));
         if (command == 't')
             m_page = n;
+        else if (command == 'a')
+            m_alignment = n;
+        else if (command == 'E')
+            m_bold = n == 1;
         m_job.events << names.value(command) + QStringLiteral(" %1").arg(n);
         m_at += 3;
+        return true;
+    }
+
+    // ESC p m t1 t2
+    bool drawerKick() {
+        if (!has(5))
+            return fail(QStringLiteral("ESC p cut short"));
+        if (at(2) > 1 && at(2) != '0' && at(2) != '1')
+            return fail(QStringLiteral("ESC p on no drawer pin: %1").arg(at(2)));
+        m_job.events << QStringLiteral("drawer %1 %2 %3").arg(at(2) % 48).arg(at(3)).arg(at(4));
+        m_at += 5;
         return true;
     }
 
@@ -219,6 +244,8 @@ private:
     QByteArray m_bytes;
     int m_at = 0;
     int m_page = 0;
+    int m_alignment = 0;
+    bool m_bold = false;
     QString m_line;
     DecodedJob m_job;
 };

@@ -57,6 +57,8 @@ void apply(Settings &s, const QSettings *file) {
     s.printer = overridden(file, "TOVIRA_PRINTER", QString::fromUtf8(defaults::printer));
     s.printerProfile =
         overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
+    s.cashDrawer = overridden(file, "TOVIRA_CASH_DRAWER", QString::fromUtf8(defaults::cashDrawer));
+    s.cashDrawerPin = overridden(file, "TOVIRA_CASH_DRAWER_PIN", QString::fromUtf8(defaults::cashDrawerPin));
 }
 
 bool isLoopbackHost(const QString &host) {

@@ -30,6 +30,8 @@ struct Settings {
     int transferIdleMs = 0;   // a back-office read: given up when no byte has moved for this long
     QString printer;          // empty: no receipt printer
     QString printerProfile;
+    QString cashDrawer;    // "on" or "off": a cash drawer hangs on the printer's drawer port
+    QString cashDrawerPin; // "2" or "5": the drawer port's pin that kicks it
 
     static Settings compiledDefaults();
     // Defaults with the settings file (if any) applied.
