@@ -384,7 +384,7 @@ void ShiftScreenTest::reportsCarryTheOfficeFigures() {
     QCOMPARE(desk.captured.jobs.size(), 2);
     const DecodedJob z = desk.captured.lastJob();
     QVERIFY2(z.error.isEmpty(), qPrintable(z.error));
-    QCOMPARE(z.lines.mid(0, 2), (QStringList{"Z-ЗВІТ", "Підсумки з відповіді на закриття зміни"}));
+    QCOMPARE(z.lines.mid(0, 2), (QStringList{"Z-ЗВІТ", "Підсумки після закриття зміни"}));
     QCOMPARE(missingFigures(z, office), QStringList());
     QVERIFY(!z.lines.contains(QStringLiteral("Z-звіт № —")));
     QVERIFY(!z.lines.contains(QStringLiteral("Закрито: —")));

@@ -74,6 +74,8 @@ inline QChar cp1125(uchar b) {
                                     0x0454, 0x0406, 0x0456, 0x0407, 0x0457};
     if (b >= 0xF0 && b <= 0xF9)
         return QChar(last[b - 0xF0]);
+    if (b == 0xFC)
+        return QChar(0x2116); // №
     return QChar(0xFFFD);
 }
 

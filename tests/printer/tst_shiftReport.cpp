@@ -26,7 +26,8 @@ Shift openShift(const QString &sales) {
     shift.open = QStringLiteral("2026-12-18 08:00:00");
     shift.open_user = QStringLiteral("Олена Ґудзь");
     shift.sales_total = sales;
-    shift.sales = {{QStringLiteral("Готівка"), QStringLiteral("100.5")}, {QStringLiteral("Картка"), QStringLiteral("200")}};
+    shift.sales = {{QStringLiteral("Готівка"), QStringLiteral("100.5")},
+                   {QStringLiteral("Картка"), QStringLiteral("200")}};
     shift.return_total = QStringLiteral("15.00");
     shift.returns = {{QStringLiteral("Готівка"), QStringLiteral("15.00")}};
     shift.deposit_total = QStringLiteral("500.00");
@@ -78,7 +79,8 @@ private slots:
         QFETCH(QString, profile);
         Shift shift = openShift(QStringLiteral("300.50"));
         shift.open_user = kUpper + u' ' + kLower;
-        const DecodedJob job = printed({ShiftReport::Kind::X, shift, QDateTime({2026, 12, 18}, {12, 30, 5})}, profile);
+        const DecodedJob job =
+            printed({ShiftReport::Kind::X, shift, QDateTime({2026, 12, 18}, {12, 30, 5})}, profile);
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
         QCOMPARE(job.events.mid(0, 2).first(), QStringLiteral("reset"));
         QCOMPARE(job.events.count("reset"), 1);
@@ -105,17 +107,16 @@ private slots:
         QTest::addColumn<ShiftReport::Kind>("kind");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("sales");
-        const QString after = QStringLiteral("Підсумки з відповіді на закриття зміни");
-        const QString before =
-            QStringLiteral("Підсумки, отримані перед закриттям зміни: відповідь на закриття їх не містила");
+        const QString after = QStringLiteral("Підсумки після закриття зміни");
+        const QString before = QStringLiteral("Підсумки перед закриттям зміни");
         QTest::newRow("the close answered with the closed shift")
             << std::optional(closedShift()) << ShiftReport::Kind::ZAfterClose << after << "300.50";
         Shift withoutFigures;
         withoutFigures.id = QStringLiteral("41");
         QTest::newRow("an answer without figures")
             << std::optional(withoutFigures) << ShiftReport::Kind::ZBeforeClose << before << "250.00";
-        QTest::newRow("no shift in the answer") << std::optional<Shift>() << ShiftReport::Kind::ZBeforeClose
-                                                << before << "250.00";
+        QTest::newRow("no shift in the answer")
+            << std::optional<Shift>() << ShiftReport::Kind::ZBeforeClose << before << "250.00";
     }
     // The Z report takes the close's final figures when its answer has them, else those read just
     // before the close, and its paper says which.
@@ -124,7 +125,8 @@ private slots:
         QFETCH(ShiftReport::Kind, kind);
         QFETCH(QString, note);
         QFETCH(QString, sales);
-        const ShiftReport report = closingReport(answered, openShift(QStringLiteral("250")), QDateTime::currentDateTime());
+        const ShiftReport report =
+            closingReport(answered, openShift(QStringLiteral("250")), QDateTime::currentDateTime());
         QCOMPARE(report.kind, kind);
         const DecodedJob job = printed(report, QStringLiteral("epson-80"));
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));

@@ -12,8 +12,12 @@ namespace tovira {
 class PrinterCalls {
 public:
     void add(PrinterOperation operation) { m_calls.append(PrinterCall{operation, {}, {}, {}, 0}); }
-    void text(QString text) { m_calls.append(PrinterCall{PrinterOperation::PrintText, std::move(text), {}, {}, 0}); }
-    void centre() { m_calls.append(PrinterCall{PrinterOperation::SetAlignment, {}, PrintAlignment::Centre, {}, 0}); }
+    void text(QString text) {
+        m_calls.append(PrinterCall{PrinterOperation::PrintText, std::move(text), {}, {}, 0});
+    }
+    void centre() {
+        m_calls.append(PrinterCall{PrinterOperation::SetAlignment, {}, PrintAlignment::Centre, {}, 0});
+    }
     void wrap(int lines) { m_calls.append(PrinterCall{PrinterOperation::LineWrap, {}, {}, {}, lines}); }
     void qrCode(QString payload) {
         m_calls.append(PrinterCall{PrinterOperation::PrintQrCode, std::move(payload), {}, {}, 0});

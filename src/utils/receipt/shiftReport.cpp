@@ -33,9 +33,9 @@ QString figuresNote(ShiftReport::Kind kind) {
     case ShiftReport::Kind::X:
         return QStringLiteral("Поточні підсумки відкритої зміни");
     case ShiftReport::Kind::ZAfterClose:
-        return QStringLiteral("Підсумки з відповіді на закриття зміни");
+        return QStringLiteral("Підсумки після закриття зміни");
     case ShiftReport::Kind::ZBeforeClose:
-        return QStringLiteral("Підсумки, отримані перед закриттям зміни: відповідь на закриття їх не містила");
+        return QStringLiteral("Підсумки перед закриттям зміни");
     }
     return QString();
 }
@@ -100,7 +100,8 @@ void ReportLayout::cash() {
     m_page.twoColumns(QStringLiteral("Внесення готівки"), kCaptionShare, money(m_shift.deposit_total));
     m_page.twoColumns(QStringLiteral("Видача готівки"), kCaptionShare, money(m_shift.withdraw_total));
     m_page.boldRow(QStringLiteral("Залишок готівки"), kCaptionShare, money(m_shift.cash_lefts));
-    m_page.twoColumns(QStringLiteral("Кількість чеків"), kCaptionShare, given(m_shift.check_count, QStringLiteral("0")));
+    m_page.twoColumns(QStringLiteral("Кількість чеків"), kCaptionShare,
+                      given(m_shift.check_count, QStringLiteral("0")));
 }
 
 void ReportLayout::closing() {
@@ -111,9 +112,10 @@ void ReportLayout::closing() {
 
 } // namespace
 
-ShiftReport closingReport(const std::optional<Shift> &answered, const Shift &before, const QDateTime &printedAt) {
-    const bool hasFigures = answered && answered->sales_total != Shift::nullText() &&
-                            answered->cash_lefts != Shift::nullText();
+ShiftReport closingReport(const std::optional<Shift> &answered, const Shift &before,
+                          const QDateTime &printedAt) {
+    const bool hasFigures =
+        answered && answered->sales_total != Shift::nullText() && answered->cash_lefts != Shift::nullText();
     if (hasFigures)
         return {ShiftReport::Kind::ZAfterClose, *answered, printedAt};
     return {ShiftReport::Kind::ZBeforeClose, before, printedAt};
