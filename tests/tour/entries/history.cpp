@@ -196,7 +196,7 @@ static const TourEntries entries{
          // A counter with a receipt printer and a cash drawer behind it.
          static RecordingReceiptPrinting receipts;
          receipts.drawer = true;
-         stage.app.context.receipt = &receipts;
+         stage.context.receipt = &receipts;
          if (auto *shift = waitLoaded<ShiftActivityState>(stage.show(ScreenId::Shift)))
              shift->setDepositAmount(QStringLiteral("12.345"));
      },
