@@ -26,6 +26,9 @@ set(TOVIRA_TRANSFER_IDLE_MS "30000" CACHE STRING "Back-office read idle limit")
 # Empty: no receipt printer. Otherwise tcp://host:port, a device path such as /dev/usb/lp0, or file:/path.
 set(TOVIRA_PRINTER "" CACHE STRING "Receipt printer")
 set(TOVIRA_PRINTER_PROFILE "epson-80" CACHE STRING "Receipt printer profile (paper width, code page)")
+# A cash drawer on the printer's drawer port: "on" or "off"; the pin it hangs on, 2 or 5.
+set(TOVIRA_CASH_DRAWER "off" CACHE STRING "Cash drawer behind the receipt printer (on/off)")
+set(TOVIRA_CASH_DRAWER_PIN "2" CACHE STRING "Drawer port pin of the cash drawer (2 or 5)")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/toviraSettings.h.in
                ${CMAKE_BINARY_DIR}/generated/toviraSettings.h @ONLY)

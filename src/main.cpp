@@ -278,8 +278,8 @@ int main(int argc, char *argv[]) {
     const auto useReceiptPrinter = [&](const Settings &now) {
         ReceiptOutput &output = receiptOutputs.emplace_back(makeReceiptPrinter(now));
         if (output.setup.printer)
-            output.printing = std::make_unique<PrinterReceiptPrinting>(*output.setup.printer,
-                                                                       now.receiptFooter, shell.dialogs());
+            output.printing = std::make_unique<PrinterReceiptPrinting>(
+                *output.setup.printer, now.receiptFooter, shell.dialogs(), output.setup.drawer);
         else if (!output.setup.error.isEmpty())
             qWarning().noquote() << "No receipt printer:" << output.setup.error;
         context.receipt = output.printing.get();

@@ -69,6 +69,8 @@ QString PrinterCall::describe() const {
         return QStringLiteral("bold off");
     case PrinterOperation::Cut:
         return QStringLiteral("cut");
+    case PrinterOperation::OpenDrawer:
+        return pin == DrawerPin::Pin5 ? QStringLiteral("drawer pin 5") : QStringLiteral("drawer pin 2");
     }
     return QString();
 }
@@ -143,6 +145,12 @@ QCoro::Task<PrintResult> RecordingReceiptPrinter::boldOff() {
 
 QCoro::Task<PrintResult> RecordingReceiptPrinter::cut() {
     co_return record(callOf(PrinterOperation::Cut));
+}
+
+QCoro::Task<PrintResult> RecordingReceiptPrinter::openDrawer(DrawerPin pin) {
+    PrinterCall call = callOf(PrinterOperation::OpenDrawer);
+    call.pin = pin;
+    co_return record(std::move(call));
 }
 
 } // namespace tovira

@@ -20,6 +20,9 @@ private:
 
 enum class PrintAlignment { Left, Centre, Right };
 
+// The connector pin of the printer's drawer port that the cash drawer hangs on.
+enum class DrawerPin { Pin2, Pin5 };
+
 // One column of a printed row; widths are shares of 30, whatever the paper.
 struct PrintColumn {
     QString text;
@@ -38,7 +41,8 @@ public:
     // Sends the buffered job to the printer and closes it.
     virtual QCoro::Task<PrintResult> endTransaction() = 0;
     virtual QCoro::Task<PrintResult> setAlignment(PrintAlignment alignment) = 0;
-    // One text and a line feed, then the printer is initialised again.
+    // One text and a line feed; then alignment and bold are back to their defaults, as an initialise
+    // leaves them (the code page stays: the printer is not reset).
     virtual QCoro::Task<PrintResult> printText(QString text) = 0;
     virtual QCoro::Task<PrintResult> printRow(QList<PrintColumn> columns) = 0;
     // Module size 5, error correction M.
@@ -49,6 +53,8 @@ public:
     virtual QCoro::Task<PrintResult> boldOn() = 0;
     virtual QCoro::Task<PrintResult> boldOff() = 0;
     virtual QCoro::Task<PrintResult> cut() = 0;
+    // Kicks the cash drawer on `pin` with the printer's pulse times; nothing goes on the paper.
+    virtual QCoro::Task<PrintResult> openDrawer(DrawerPin pin) = 0;
 };
 
 enum class PrinterOperation {
@@ -64,6 +70,7 @@ enum class PrinterOperation {
     BoldOn,
     BoldOff,
     Cut,
+    OpenDrawer,
 };
 
 // One call as the recording printer saw it.
@@ -73,6 +80,7 @@ struct PrinterCall {
     PrintAlignment alignment = PrintAlignment::Left;
     QList<PrintColumn> columns;
     int lines = 0;
+    DrawerPin pin = DrawerPin::Pin2; // openDrawer
     // One readable line per call, e.g. `row [17 left "2 X 10.00"] [13 right "20.00"]`.
     QString describe() const;
 };
@@ -92,6 +100,7 @@ public:
     QCoro::Task<PrintResult> boldOn() override;
     QCoro::Task<PrintResult> boldOff() override;
     QCoro::Task<PrintResult> cut() override;
+    QCoro::Task<PrintResult> openDrawer(DrawerPin pin) override;
 
     QStringList described() const;
 

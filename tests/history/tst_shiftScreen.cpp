@@ -1,9 +1,11 @@
 // The shift screen through its state class against the local back office: the road from a closed
 // shift through opening, a deposit, a withdrawal, a refused withdrawal and the close; the amount
-// filter; the failures that leave the screen as it was; and the cash whose answer was lost, never
-// moved twice.
+// filter; the failures that leave the screen as it was; the cash whose answer was lost, never
+// moved twice; the X and Z reports and the cash drawer on an ESC/POS printer.
+#include "common/printerReceiptPrinting.h"
 #include "fixtures/appFixture.h"
 #include "fixtures/historyDesk.h"
+#include "printer/printerTestKit.h"
 #include "sales/cashJournal.h"
 #include "sales/salesOperations.h"
 #include "shift/shiftActivityState.h"
@@ -15,9 +17,12 @@
 
 using namespace tovira;
 
+Q_DECLARE_METATYPE(std::optional<tovira::DrawerPin>)
+
 namespace {
 
 using Operation = ShiftActivityState::Operation;
+using printertest::DecodedJob;
 
 // The local back office and a signed-in till whose cash journal is in a temporary folder.
 class ShiftDesk : public HistoryDesk {
@@ -27,6 +32,46 @@ public:
     QTemporaryDir folder;
     CashJournal journal{folder.path()};
 };
+
+// A till whose receipts go to an 80 mm ESC/POS printer that keeps its jobs, a drawer on pin 2 behind it.
+class PrintingDesk : public ShiftDesk {
+public:
+    PrintingDesk() { till.context.receipt = &receipts; }
+
+    printertest::CapturedPrinter captured{printertest::profileNamed(QStringLiteral("epson-80"))};
+    PrinterReceiptPrinting receipts{captured.printer, QStringLiteral("tovira.example"), till.dialogs,
+                                    DrawerPin::Pin2};
+};
+
+// The line that starts with `caption` and ends with `figure`, as a two-column row prints it.
+bool hasRow(const DecodedJob &job, const QString &caption, const QString &figure) {
+    for (const QString &line : job.lines)
+        if (line.startsWith(caption) && line.trimmed().endsWith(u' ' + figure))
+            return true;
+    return false;
+}
+
+// What does not stand on the report as the back office has it; empty when everything does.
+QStringList missingFigures(const DecodedJob &job, const Shift &office) {
+    QList<std::pair<QString, QString>> rows{{"Продажі", office.sales_total},
+                                            {"Повернення", office.return_total},
+                                            {"Внесення готівки", office.deposit_total},
+                                            {"Видача готівки", office.withdraw_total},
+                                            {"Залишок готівки", office.cash_lefts},
+                                            {"Кількість чеків", office.check_count}};
+    for (const Pay &pay : office.sales + office.returns)
+        rows.append({QStringLiteral("  ") + pay.label, pay.value});
+    QStringList missing;
+    for (const auto &[caption, figure] : rows)
+        if (!hasRow(job, caption, figure))
+            missing << caption + u' ' + figure;
+    for (const QString &line :
+         {QStringLiteral("Касир: ") + office.open_user, QStringLiteral("Каса: ") + office.terminal_no,
+          QStringLiteral("Відкрито: ") + office.open})
+        if (!job.lines.contains(line))
+            missing << line;
+    return missing;
+}
 
 // The shift as the back office has it now.
 Shift officeShift(TillFixture &till) {
@@ -67,6 +112,10 @@ private slots:
     void lostWithdrawalIsNeverMadeTwice_data();
     void lostWithdrawalIsNeverMadeTwice();
     void noJournalNoCashMoved();
+    void reportsCarryTheOfficeFigures();
+    void failedZPrintKeepsTheShiftClosed();
+    void drawerOpensFromTheShiftScreen_data();
+    void drawerOpensFromTheShiftScreen();
 };
 
 // Typed key by key, as the amount field hands each edit to the screen.
@@ -302,6 +351,105 @@ void ShiftScreenTest::noJournalNoCashMoved() {
                                    " надіслано.")});
     QCOMPARE(closes(till.navigator), 0);
     QCOMPARE(officeShift(till).deposit_total, QStringLiteral("0.00"));
+}
+
+// The X report of the open shift and the Z report of its close, as bytes the printer decodes: every
+// figure as the back office reports it, after sales in cash and by card, a deposit and a withdrawal.
+void ShiftScreenTest::reportsCarryTheOfficeFigures() {
+    PrintingDesk desk;
+    QVERIFY(desk.ready());
+    TillFixture &till = desk.till;
+    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted());
+    QVERIFY(QCoro::waitFor(depositing(till.api, QStringLiteral("500"))).accepted());
+    till.config.sale.putLine(desk.code(QStringLiteral("Рис довгозерновий 1 кг")), "2");
+    QVERIFY(desk.sellCart({cash(desk.cartTotal())}));
+    till.config.sale.putLine(desk.code(QStringLiteral("Рис довгозерновий 1 кг")), "1");
+    QVERIFY(desk.sellCart({card(desk.cartTotal(), QStringLiteral("RRN-1"))}));
+    QVERIFY(QCoro::waitFor(withdrawaling(till.api, QStringLiteral("20.50"))).accepted());
+    const Shift office = officeShift(till);
+    QCOMPARE(office.sales.size(), 2);
+
+    auto screen = openedShift(till);
+    QVERIFY(screen->printsReports());
+    QCoro::waitFor(screen->printX());
+    QCOMPARE(desk.captured.jobs.size(), 1);
+    const DecodedJob x = desk.captured.lastJob();
+    QVERIFY2(x.error.isEmpty(), qPrintable(x.error));
+    QCOMPARE(x.lines.mid(0, 2), (QStringList{"X-ЗВІТ", "Поточні підсумки відкритої зміни"}));
+    QCOMPARE(missingFigures(x, office), QStringList());
+    QVERIFY(till.dialogs.shown.isEmpty());
+    QCOMPARE(closes(till.navigator), 0);
+
+    QCoro::waitFor(screen->run(Operation::Close));
+    QCOMPARE(desk.captured.jobs.size(), 2);
+    const DecodedJob z = desk.captured.lastJob();
+    QVERIFY2(z.error.isEmpty(), qPrintable(z.error));
+    QCOMPARE(z.lines.mid(0, 2), (QStringList{"Z-ЗВІТ", "Підсумки після закриття зміни"}));
+    QCOMPARE(missingFigures(z, office), QStringList());
+    QVERIFY(!z.lines.contains(QStringLiteral("Z-звіт № —")));
+    QVERIFY(!z.lines.contains(QStringLiteral("Закрито: —")));
+    QCOMPARE(closes(till.navigator), 1);
+    QVERIFY(!openedShift(till)->isOpen());
+}
+
+// The close is made whatever the paper says: a Z report that did not print leaves the shift closed,
+// never sends the close again, and is offered for printing once more, with the same figures.
+void ShiftScreenTest::failedZPrintKeepsTheShiftClosed() {
+    ShiftDesk desk;
+    QVERIFY(desk.ready());
+    TillFixture &till = desk.till;
+    RecordingReceiptPrinting receipts;
+    receipts.failure = QStringLiteral("закінчився папір");
+    till.context.receipt = &receipts;
+    QVERIFY(QCoro::waitFor(openShift(till.api)).accepted());
+    auto screen = openedShift(till);
+
+    QCoro::waitFor(screen->run(Operation::Close));
+    QCOMPARE(shownDialogs(till.dialogs),
+             QStringList{"Принтер|Зміну закрито. Z-звіт не надруковано: закінчився папір"});
+    QVERIFY(!screen->isOpen());
+    QVERIFY(screen->reprintOffered());
+    QCOMPARE(closes(till.navigator), 0);
+    QCOMPARE(sent(till, QStringLiteral("rro/close")), 1);
+    QCOMPARE(QCoro::waitFor(getShift(till.api)).state, ShiftResult::State::Closed);
+    QCOMPARE(receipts.reports.size(), 1);
+    QCOMPARE(receipts.reports[0].kind, ShiftReport::Kind::ZAfterClose);
+
+    receipts.failure.clear();
+    screen->printZReportAgain();
+    QCOMPARE(receipts.reports.size(), 2);
+    QCOMPARE(receipts.reports[1].shift, receipts.reports[0].shift);
+    QVERIFY(!screen->reprintOffered());
+    QCOMPARE(closes(till.navigator), 1);
+    QCOMPARE(sent(till, QStringLiteral("rro/close")), 1);
+}
+
+void ShiftScreenTest::drawerOpensFromTheShiftScreen_data() {
+    QTest::addColumn<std::optional<DrawerPin>>("drawer");
+    QTest::addColumn<QStringList>("jobs");
+    QTest::newRow("pin 2") << std::optional(DrawerPin::Pin2) << QStringList{"reset|page 46|drawer 0 25 250"};
+    QTest::newRow("pin 5") << std::optional(DrawerPin::Pin5) << QStringList{"reset|page 46|drawer 1 25 250"};
+    QTest::newRow("no drawer") << std::optional<DrawerPin>() << QStringList();
+}
+
+// "Відкрити скриньку" kicks the drawer with the profile's pulse on its pin; without a drawer the
+// screen has no such button and nothing goes to the printer.
+void ShiftScreenTest::drawerOpensFromTheShiftScreen() {
+    QFETCH(std::optional<DrawerPin>, drawer);
+    AppFixture app;
+    printertest::CapturedPrinter captured(printertest::profileNamed(QStringLiteral("epson-80")));
+    PrinterReceiptPrinting receipts(captured.printer, QStringLiteral("tovira.example"), app.dialogs, drawer);
+    app.context.receipt = &receipts;
+    ShiftActivityState screen(app.context);
+    QCOMPARE(screen.hasDrawer(), drawer.has_value());
+
+    QCoro::waitFor(screen.kickDrawer());
+
+    QStringList jobs;
+    for (const QByteArray &job : captured.jobs)
+        jobs << printertest::TestDecoder::decode(job).events.join(u'|');
+    QTEST(jobs, "jobs");
+    QVERIFY(app.dialogs.shown.isEmpty());
 }
 
 TOVIRA_TEST_MAIN(ShiftScreenTest)

@@ -1,6 +1,8 @@
+#include "common/printerReceiptPrinting.h"
 #include "common/saleSeams.h"
 #include "complete/completeActivityState.h"
 #include "fixtures/appFixture.h"
+#include "printer/printerTestKit.h"
 #include "support/testMain.h"
 
 #include <QBuffer>
@@ -8,6 +10,8 @@
 #include <QTest>
 
 using namespace tovira;
+
+Q_DECLARE_METATYPE(QList<tovira::Payment>)
 
 namespace {
 
@@ -32,6 +36,13 @@ CompleteArgs argsWith(const QString &change, const QString &qr, const QString &l
     return {sale, check};
 }
 
+Payment paid(qint64 payCode, const QString &value) {
+    Payment payment;
+    payment.pay_code = payCode;
+    payment.value = value;
+    return payment;
+}
+
 } // namespace
 
 class TestCompleteActivityState : public QObject {
@@ -40,7 +51,7 @@ private slots:
     void init() {
         app = std::make_unique<AppFixture>();
         app->context.receipt = &printing;
-        printing.printed.clear();
+        printing = RecordingReceiptPrinting();
     }
 
     void content_data() {
@@ -129,6 +140,60 @@ private slots:
         QCOMPARE(app->dialogs.shown[0].title, "Принтер");
         QCOMPARE(app->dialogs.shown[0].message, "Принтер не налаштовано");
         QVERIFY(!state.printing());
+    }
+
+    void drawerOpensForCashOnly_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QList<Payment>>("payments");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("kicked");
+        const Payment cash = paid(0, "320.00");
+        const Payment card = paid(2, "320.00");
+        QTest::newRow("cash sale") << "Продажа" << QList{cash} << true << true;
+        QTest::newRow("card sale") << "Продажа" << QList{card} << true << false;
+        QTest::newRow("split cash and card")
+            << "Продажа" << QList{paid(2, "300.00"), paid(0, "20.00")} << true << true;
+        QTest::newRow("cash refund") << "Возврат" << QList{cash} << true << true;
+        QTest::newRow("card refund") << "Возврат" << QList{card} << true << false;
+        QTest::newRow("cash of nothing beside the card")
+            << "Продажа" << QList{paid(0, "0.00"), card} << true << false;
+        QTest::newRow("drawer off") << "Продажа" << QList{cash} << false << false;
+    }
+    // The drawer kick (ESC p with the profile's pulse times) goes to the printer as the screen opens
+    // for a check with a cash part, and only then, and only when the till has a drawer.
+    void drawerOpensForCashOnly() {
+        QFETCH(QString, operation);
+        QFETCH(QList<Payment>, payments);
+        QFETCH(bool, drawer);
+        QFETCH(bool, kicked);
+        printertest::CapturedPrinter captured(printertest::profileNamed("epson-80"));
+        PrinterReceiptPrinting receipts(captured.printer, "tovira.example", app->dialogs,
+                                        drawer ? std::optional(DrawerPin::Pin2) : std::nullopt);
+        app->context.receipt = &receipts;
+        CompleteArgs args = argsWith({}, {}, "");
+        args.check.operation_type = operation;
+        args.check.payments = payments;
+
+        const CompleteActivityState state(app->context, args);
+
+        QCOMPARE(captured.jobs.size(), kicked ? 1 : 0);
+        if (kicked)
+            QCOMPARE(captured.lastJob().events, (QStringList{"reset", "page 46", "drawer 0 25 250"}));
+        QVERIFY(app->dialogs.shown.isEmpty());
+    }
+
+    // A drawer that could not be kicked is told; the sale stays done.
+    void drawerThatDidNotOpenIsTold() {
+        printing.drawer = true;
+        printing.failure = "принтер не відповідає";
+        CompleteArgs args = argsWith({}, {}, "");
+        args.check.payments = {paid(0, "320.00")};
+
+        const CompleteActivityState state(app->context, args);
+
+        QCOMPARE(app->dialogs.shown.size(), 1);
+        QCOMPARE(app->dialogs.shown[0].title, "Принтер");
+        QCOMPARE(app->dialogs.shown[0].message, "Скриньку не відкрито: принтер не відповідає");
     }
 
     // The fresh dashboard takes the place of every screen, this one and the sale's, so that screens

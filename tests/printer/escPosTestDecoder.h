@@ -20,9 +20,13 @@ struct RasterImage {
 
 struct DecodedJob {
     // What happened, in order: "line <text>", "reset", "page <n>", "align <n>", "bold <n>", "feed <n>",
-    // "qr model <n>", "qr size <n>", "qr level <n>", "qr print", "image <w>x<h>", "cut", "status <n>".
+    // "qr model <n>", "qr size <n>", "qr level <n>", "qr print", "image <w>x<h>", "cut", "status <n>",
+    // "drawer <m> <t1> <t2>" (ESC p: pin 2 is m 0, pin 5 is m 1; the pulse times in 2 ms steps).
     QStringList events;
     QStringList lines;
+    // Each line as the paper shows it: its alignment (0 left, 1 centre, 2 right) and bold type.
+    QList<int> alignments;
+    QList<bool> bolds;
     QList<QByteArray> qrPayloads;
     QList<RasterImage> images;
     QString error; // a command cut short or unknown
@@ -70,6 +74,8 @@ inline QChar cp1125(uchar b) {
                                     0x0454, 0x0406, 0x0456, 0x0407, 0x0457};
     if (b >= 0xF0 && b <= 0xF9)
         return QChar(last[b - 0xF0]);
+    if (b == 0xFC)
+        return QChar(0x2116); // №
     return QChar(0xFFFD);
 }
 
@@ -91,6 +97,8 @@ private:
 
     void endLine() {
         m_job.lines << m_line;
+        m_job.alignments << m_alignment;
+        m_job.bolds << m_bold;
         m_job.events << QStringLiteral("line ") + m_line;
         m_line.clear();
     }
@@ -117,9 +125,13 @@ private:
         if (command == '@') {
             m_job.events << QStringLiteral("reset");
             m_page = 0;
+            m_alignment = 0;
+            m_bold = false;
             m_at += 2;
             return true;
         }
+        if (command == 'p')
+            return drawerKick();
         if (!has(3))
             return fail(QStringLiteral("ESC %1 cut short").arg(QChar(command)));
         const int n = at(2);
@@ -128,8 +140,23 @@ private:
             return fail(QStringLiteral("unknown ESC %1").arg(command));
         if (command == 't')
             m_page = n;
+        else if (command == 'a')
+            m_alignment = n;
+        else if (command == 'E')
+            m_bold = n == 1;
         m_job.events << names.value(command) + QStringLiteral(" %1").arg(n);
         m_at += 3;
+        return true;
+    }
+
+    // ESC p m t1 t2
+    bool drawerKick() {
+        if (!has(5))
+            return fail(QStringLiteral("ESC p cut short"));
+        if (at(2) > 1 && at(2) != '0' && at(2) != '1')
+            return fail(QStringLiteral("ESC p on no drawer pin: %1").arg(at(2)));
+        m_job.events << QStringLiteral("drawer %1 %2 %3").arg(at(2) % 48).arg(at(3)).arg(at(4));
+        m_at += 5;
         return true;
     }
 
@@ -219,6 +246,8 @@ private:
     QByteArray m_bytes;
     int m_at = 0;
     int m_page = 0;
+    int m_alignment = 0;
+    bool m_bold = false;
     QString m_line;
     DecodedJob m_job;
 };

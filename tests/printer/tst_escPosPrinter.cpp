@@ -1,8 +1,10 @@
 // The ESC/POS bytes of receipt operations, read back by the tests' own decoder.
 #include "platform/printer/qrRaster.h"
 #include "printer/printerTestKit.h"
+#include "receipt/receipt.h"
 #include "support/testMain.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <qrencode.h>
 
@@ -11,6 +13,7 @@ using namespace printertest;
 
 Q_DECLARE_METATYPE(QList<tovira::PrintColumn>)
 Q_DECLARE_METATYPE(tovira::PrinterProfile)
+Q_DECLARE_METATYPE(tovira::DrawerPin)
 
 namespace {
 
@@ -30,6 +33,25 @@ const QStringList kUkrainianTexts{
 
 PrintColumn column(const QString &text, int width, PrintAlignment alignment = PrintAlignment::Left) {
     return PrintColumn{text, width, alignment};
+}
+
+// A cash sale with a centred header, a product line, a bold sum and a QR code.
+Check saleCheck() {
+    Check check;
+    check.orgnm = QStringLiteral("ТОВ \"Ґанок і Їжак\"");
+    check.pointnm = QStringLiteral("Крамниця на Євбазі");
+    check.operation_type = QStringLiteral("Продажа");
+    SaleProduct line;
+    line.product_name = QStringLiteral("Сир твердий");
+    line.quantity = QStringLiteral("2");
+    line.price = QStringLiteral("10.00");
+    check.sales = {line};
+    Payment cash;
+    cash.value = QStringLiteral("20.00");
+    check.payments = {cash};
+    check.sum = QStringLiteral("20.00");
+    check.fiscal_link = QStringLiteral("https://cabinet.example/c/1");
+    return check;
 }
 
 QString spaces(int count) {
@@ -84,7 +106,10 @@ private slots:
         QVERIFY(ok(captured.printer.endTransaction()));
         const DecodedJob job = captured.lastJob();
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
-        QCOMPARE(job.events.first(), QStringLiteral("page %1").arg(pageNumber));
+        // One reset and one code page for the whole job, at its start.
+        QCOMPARE(job.events.mid(0, 2), (QStringList{"reset", QStringLiteral("page %1").arg(pageNumber)}));
+        QCOMPARE(job.events.count("reset"), 1);
+        QCOMPARE(job.events.filter(QRegularExpression("^page ")).size(), 1);
         QStringList printed;
         QString rowText;
         for (const QString &line : job.lines) {
@@ -177,7 +202,7 @@ private slots:
         QVERIFY(!result.ok());
         QVERIFY(!result.reason().isEmpty());
         QVERIFY(ok(captured.printer.endTransaction()));
-        QCOMPARE(captured.lastJob().events, QStringList{"page 46"});
+        QCOMPARE(captured.lastJob().events, (QStringList{"reset", "page 46"}));
     }
 
     void qrCodeGoesNative_data() {
@@ -193,7 +218,8 @@ private slots:
         const DecodedJob job = captured.lastJob();
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
         QCOMPARE(job.qrPayloads, QList<QByteArray>{payload.toUtf8()});
-        QCOMPARE(job.events, (QStringList{"page 46", "qr model 2", "qr size 5", "qr level 49", "qr print"}));
+        QCOMPARE(job.events,
+                 (QStringList{"reset", "page 46", "qr model 2", "qr size 5", "qr level 49", "qr print"}));
         QVERIFY(job.images.isEmpty());
     }
 
@@ -239,9 +265,9 @@ private slots:
     void aJobKeepsItsOperationsInOrder() {
         CapturedPrinter captured(profileNamed("epson-58"));
         EscPosPrinter &printer = captured.printer;
+        // Every job starts with the reset, so one on its own has nothing to send.
         QVERIFY(ok(printer.initialise()));
-        QCOMPARE(captured.jobs.size(), 1); // outside a transaction an operation goes out at once
-        QCOMPARE(captured.lastJob().events, (QStringList{"page 46", "reset", "page 46"}));
+        QVERIFY(captured.jobs.isEmpty());
         QVERIFY(ok(printer.beginTransaction()));
         QVERIFY(ok(printer.printText("dropped by the next begin")));
         QVERIFY(ok(printer.beginTransaction()));
@@ -253,26 +279,93 @@ private slots:
         QVERIFY(ok(printer.boldOff()));
         QVERIFY(ok(printer.lineWrap(4)));
         QVERIFY(ok(printer.cut()));
-        QCOMPARE(captured.jobs.size(), 1);
+        QVERIFY(captured.jobs.isEmpty());
         QVERIFY(ok(printer.endTransaction()));
-        QCOMPARE(captured.jobs.size(), 2);
+        QCOMPARE(captured.jobs.size(), 1);
         const DecodedJob job = captured.lastJob();
         QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
-        const QStringList expected{"page 46",
-                                   "align 1",
-                                   "line ТОВ \"Ромашка\"",
-                                   "reset",
-                                   "page 46",
-                                   "line " + QString(31, '-'),
-                                   "bold 1",
-                                   "line СУМА:" + spaces(16) + spaces(6) + "45.00",
-                                   "bold 0",
-                                   "feed 4",
+        const QStringList expected{"reset",   "page 46",
+                                   "align 1", "line ТОВ \"Ромашка\"",
+                                   "align 0", "line " + QString(31, '-'),
+                                   "bold 1",  "line СУМА:" + spaces(16) + spaces(6) + "45.00",
+                                   "bold 0",  "feed 4",
                                    "cut"};
         QCOMPARE(job.events, expected);
         const PrintResult again = QCoro::waitFor(printer.endTransaction());
         QVERIFY(!again.ok());
-        QCOMPARE(captured.jobs.size(), 2);
+        QCOMPARE(captured.jobs.size(), 1);
+    }
+
+    // A whole receipt is one job that resets the printer once, at its start, and still shows each
+    // line as the receipt lays it out: the header centred, the goods on the left, the sum in bold.
+    void aWholeReceiptResetsOnceAndKeepsItsLook() {
+        CapturedPrinter captured(profileNamed("epson-80"));
+        QVERIFY(QCoro::waitFor(printReceipt(captured.printer, saleCheck(), ReceiptOptions{"tovira.example"}))
+                    .ok());
+        QCOMPARE(captured.jobs.size(), 1);
+        const DecodedJob job = captured.lastJob();
+        QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
+        QCOMPARE(job.events.mid(0, 2), (QStringList{"reset", "page 46"}));
+        QCOMPARE(job.events.count("reset"), 1);
+        QCOMPARE(job.events.filter(QRegularExpression("^page ")).size(), 1);
+        const auto lineOf = [&job](const QString &start) {
+            for (qsizetype i = 0; i < job.lines.size(); ++i)
+                if (job.lines[i].startsWith(start))
+                    return i;
+            return qsizetype(-1);
+        };
+        const struct {
+            QString start;
+            int alignment;
+            bool bold;
+        } expected[] = {{"ТОВ \"Ґанок і Їжак\"", 1, false},
+                        {"Крамниця на Євбазі", 0, false},
+                        {"Касовий чек ПРОДАЖ", 0, false},
+                        {"Сир твердий", 0, false},
+                        {"2 X 10.00", 0, false},
+                        {"ГОТІВКА 20.00 грн.", 0, false},
+                        {"СУМА:", 0, true},
+                        {"Не фіскальний чек", 0, false},
+                        {"tovira.example", 0, true}};
+        for (const auto &line : expected) {
+            const qsizetype at = lineOf(line.start);
+            QVERIFY2(at >= 0, qPrintable(line.start));
+            QCOMPARE(job.alignments[at], line.alignment);
+            QCOMPARE(job.bolds[at], line.bold);
+        }
+        QCOMPARE(job.events.last(), QStringLiteral("cut"));
+    }
+
+    void drawerKick_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<DrawerPin>("pin");
+        QTest::addColumn<QString>("kick");
+        QTest::newRow("epson, pin 2") << "epson-80" << DrawerPin::Pin2 << "drawer 0 25 250";
+        QTest::newRow("epson 58 mm, pin 5") << "epson-58" << DrawerPin::Pin5 << "drawer 1 25 250";
+        QTest::newRow("POS-58 firmware, pin 2") << "generic-58" << DrawerPin::Pin2 << "drawer 0 50 250";
+    }
+    // ESC p with the profile's pulse times: on its own a job of its own that puts nothing on the
+    // paper; inside a job, in its place.
+    void drawerKick() {
+        QFETCH(QString, profile);
+        QFETCH(DrawerPin, pin);
+        QFETCH(QString, kick);
+        CapturedPrinter captured(profileNamed(profile));
+        const QString page = QStringLiteral("page %1").arg(captured.printer.profile().codePageNumber);
+        QVERIFY(ok(captured.printer.openDrawer(pin)));
+        QCOMPARE(captured.jobs.size(), 1);
+        DecodedJob job = captured.lastJob();
+        QVERIFY2(job.error.isEmpty(), qPrintable(job.error));
+        QCOMPARE(job.events, (QStringList{"reset", page, kick}));
+        QVERIFY(job.lines.isEmpty());
+
+        QVERIFY(ok(captured.printer.beginTransaction()));
+        QVERIFY(ok(captured.printer.printText("Чек")));
+        QVERIFY(ok(captured.printer.openDrawer(pin)));
+        QVERIFY(ok(captured.printer.cut()));
+        QVERIFY(ok(captured.printer.endTransaction()));
+        job = captured.lastJob();
+        QCOMPARE(job.events, (QStringList{"reset", page, "line Чек", kick, "cut"}));
     }
 
     void textIsCleanedAndWrapped() {

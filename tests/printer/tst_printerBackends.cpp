@@ -3,6 +3,7 @@
 #include "platform/printer/printerFactory.h"
 #include "platform/printer/textPreviewPrinter.h"
 #include "printer/escPosTestDecoder.h"
+#include "settings/settings.h"
 #include "support/testMain.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 
 using namespace tovira;
 using printertest::TestDecoder;
+
+Q_DECLARE_METATYPE(std::optional<tovira::DrawerPin>)
 
 namespace {
 
@@ -163,6 +166,49 @@ private slots:
         QCOMPARE(made ? made->link().describe() : QString(), link);
         if (made)
             QCOMPARE(made->profile().name, profile);
+    }
+
+    void factoryReadsTheDrawer_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("drawer");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<std::optional<DrawerPin>>("made");
+        QTest::addColumn<QString>("error");
+        const QString tcp = QStringLiteral("tcp://127.0.0.1:9100");
+        QTest::newRow("off") << tcp << "off"
+                             << "2" << std::optional<DrawerPin>() << "";
+        QTest::newRow("on, pin 2") << tcp << "on"
+                                   << "2" << std::optional(DrawerPin::Pin2) << "";
+        QTest::newRow("on, pin 5") << tcp << " on "
+                                   << "5" << std::optional(DrawerPin::Pin5) << "";
+        QTest::newRow("neither on nor off")
+            << tcp << "yes"
+            << "2" << std::optional<DrawerPin>() << "must be on or off, not yes";
+        QTest::newRow("no such pin") << tcp << "on"
+                                     << "3" << std::optional<DrawerPin>() << "must be 2 or 5, not 3";
+        QTest::newRow("on without a printer") << ""
+                                              << "on"
+                                              << "2" << std::optional<DrawerPin>() << "names no printer";
+        QTest::newRow("off without a printer") << ""
+                                               << "off"
+                                               << "9" << std::optional<DrawerPin>() << "";
+    }
+    // A drawer setting that names no drawer the till can kick stops the program, saying what it takes.
+    void factoryReadsTheDrawer() {
+        QFETCH(QString, printer);
+        QFETCH(QString, drawer);
+        QFETCH(QString, pin);
+        QFETCH(std::optional<DrawerPin>, made);
+        QFETCH(QString, error);
+        Settings settings = Settings::compiledDefaults();
+        settings.printer = printer;
+        settings.cashDrawer = drawer;
+        settings.cashDrawerPin = pin;
+        const PrinterSetup setup = makeReceiptPrinter(settings);
+        QVERIFY2(setup.error.contains(error) && setup.error.isEmpty() == error.isEmpty(),
+                 qPrintable(setup.error));
+        QCOMPARE(setup.drawer, made);
+        QCOMPARE(setup.printer != nullptr, error.isEmpty() && !printer.isEmpty());
     }
 
     void recordingDoubleKeepsCallsAndFailsOnRequest() {

@@ -36,20 +36,24 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString qr = " >[QR code, model 2, module 5, level M: https://cabinet.example/c/9]";
         QTest::newRow("58 mm, Windows-1251")
-            << "epson-58" << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
-                                         " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
-                                         "*|СУМА:                      45.00|",
-                                         qr,
-                                         " |                                |",
-                                         " >[cut]"};
+            << "epson-58"
+            << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
+                           " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
+                           "*|СУМА:                      45.00|",
+                           qr,
+                           " |                                |",
+                           " >[drawer kick: pin 2, 50 ms on, 500 ms off]",
+                           " >[cut]"};
         // The POS-58 firmware has no QR command: the code arrives as a picture, 37 modules of 5 dots.
         QTest::newRow("58 mm, no native QR")
-            << "generic-58" << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
-                                           " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
-                                           "*|СУМА:                      45.00|",
-                                           " >[raster image 192 x 185 dots]",
-                                           " |                                |",
-                                           " >[cut]"};
+            << "generic-58"
+            << QStringList{" |     Касовий чек ПОВЕРНЕННЯ     |",
+                           " |Еквайр: Ґґ Її Єє Іі" + QString(13, QLatin1Char(' ')) + "|",
+                           "*|СУМА:                      45.00|",
+                           " >[raster image 192 x 185 dots]",
+                           " |                                |",
+                           " >[drawer kick: pin 2, 100 ms on, 500 ms off]",
+                           " >[cut]"};
         const QString blank(48, QLatin1Char(' '));
         QTest::newRow("80 mm, CP1125")
             << "epson-80-cp1125"
@@ -58,6 +62,7 @@ private slots:
                            "*|СУМА:                                      45.00|",
                            qr,
                            " |" + blank + "|",
+                           " >[drawer kick: pin 2, 50 ms on, 500 ms off]",
                            " >[cut]"};
     }
     void showsTheReceiptItWasSent() {
@@ -80,15 +85,16 @@ private slots:
         QVERIFY(ok(printer->setAlignment(PrintAlignment::Centre)));
         QVERIFY(ok(printer->printQrCode(QStringLiteral("https://cabinet.example/c/9"))));
         QVERIFY(ok(printer->lineWrap(1)));
+        QVERIFY(ok(printer->openDrawer(DrawerPin::Pin2)));
         QVERIFY(ok(printer->cut()));
         QVERIFY(ok(printer->endTransaction()));
 
-        const QByteArray output = readUntil(simulator.process, "=== end of job 2", simulator.rest);
-        const QString paper = QString::fromUtf8(output.mid(output.indexOf("=== job 2")));
+        const QByteArray output = readUntil(simulator.process, "=== end of job 1", simulator.rest);
+        const QString paper = QString::fromUtf8(output.mid(output.indexOf("=== job 1")));
         QStringList lines = paper.split(QLatin1Char('\n'));
         lines.removeFirst();
         QCOMPARE(lines.mid(0, expected.size()), expected);
-        QVERIFY(lines.value(expected.size()).startsWith(QStringLiteral("=== end of job 2: ")));
+        QVERIFY(lines.value(expected.size()).startsWith(QStringLiteral("=== end of job 1: ")));
         QFile file(paperFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains(expected.join(QLatin1Char('\n')).toUtf8()));

@@ -62,6 +62,7 @@ public:
     QCoro::Task<PrintResult> boldOn() override { return recorder.boldOn(); }
     QCoro::Task<PrintResult> boldOff() override { return recorder.boldOff(); }
     QCoro::Task<PrintResult> cut() override { return recorder.cut(); }
+    QCoro::Task<PrintResult> openDrawer(DrawerPin pin) override { return recorder.openDrawer(pin); }
 
     RecordingReceiptPrinter recorder;
     int held = 0;

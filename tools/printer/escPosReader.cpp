@@ -108,7 +108,7 @@ qsizetype EscPosReader::escape(QByteArrayView bytes) {
     if (command == '2')
         return 2;
     if (command == 'p')
-        return bytes.size() < 5 ? 0 : 5;
+        return drawerKick(bytes);
     if (!QByteArrayView("taEd!-GMJ3R{V U").contains(char(command))) {
         note(QStringLiteral("unknown command ESC ") + hex(command));
         return 2;
@@ -125,6 +125,22 @@ qsizetype EscPosReader::escape(QByteArrayView bytes) {
     else if (command == 'd')
         feed(n);
     return 3;
+}
+
+// ESC p m t1 t2: m 0 or 48 is the drawer port's pin 2, 1 or 49 its pin 5; the pulse in 2 ms steps.
+qsizetype EscPosReader::drawerKick(QByteArrayView bytes) {
+    if (bytes.size() < 5)
+        return 0;
+    const uchar pin = byteAt(bytes, 2);
+    if (pin % 48 > 1) {
+        note(QStringLiteral("drawer kick on no pin: ") + hex(pin));
+        return 5;
+    }
+    note(QStringLiteral("drawer kick: pin %1, %2 ms on, %3 ms off")
+             .arg(pin % 48 == 0 ? 2 : 5)
+             .arg(2 * byteAt(bytes, 3))
+             .arg(2 * byteAt(bytes, 4)));
+    return 5;
 }
 
 qsizetype EscPosReader::group(QByteArrayView bytes) {

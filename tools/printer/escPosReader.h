@@ -23,6 +23,7 @@ private:
     // Handles the command or character at the front; the bytes it took, 0 while it is incomplete.
     qsizetype step(QByteArrayView bytes, QByteArray *replies);
     qsizetype escape(QByteArrayView bytes);
+    qsizetype drawerKick(QByteArrayView bytes);
     qsizetype group(QByteArrayView bytes);
     qsizetype deviceControl(QByteArrayView bytes, QByteArray *replies);
     qsizetype barcode(QByteArrayView bytes);

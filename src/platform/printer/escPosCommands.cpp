@@ -1,5 +1,7 @@
 #include "platform/printer/escPosCommands.h"
 
+#include <algorithm>
+
 namespace tovira::escpos {
 
 namespace {
@@ -46,6 +48,12 @@ QByteArray selectCodePage(const PrinterProfile &profile) {
 
 QByteArray initialise(const PrinterProfile &profile) {
     return bytes({ESC, '@'}) + selectCodePage(profile);
+}
+
+QByteArray drawerKick(DrawerPin pin, const PrinterProfile &profile) {
+    const auto steps = [](int ms) { return char(std::clamp((ms + 1) / 2, 1, 255)); };
+    return bytes({ESC, 'p', char(pin == DrawerPin::Pin5 ? 1 : 0), steps(profile.drawerOnMs),
+                  steps(profile.drawerOffMs)});
 }
 
 QByteArray alignment(PrintAlignment alignment) {

@@ -10,6 +10,9 @@ namespace tovira::escpos {
 
 // ESC @ resets the code page too, so the profile's ESC t always follows it.
 QByteArray initialise(const PrinterProfile &profile);
+// ESC p m t1 t2: a pulse on the drawer pin, on for t1 x 2 ms and off for t2 x 2 ms (the profile's
+// times, rounded to the printer's 2 ms steps and kept within 1..255 steps).
+QByteArray drawerKick(DrawerPin pin, const PrinterProfile &profile);
 QByteArray selectCodePage(const PrinterProfile &profile);
 QByteArray alignment(PrintAlignment alignment);
 QByteArray bold(bool on);

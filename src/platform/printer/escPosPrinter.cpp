@@ -16,17 +16,31 @@ QByteArray EscPosPrinter::encodeLines(const QStringList &lines) const {
     return bytes;
 }
 
+QByteArray EscPosPrinter::defaultModes() {
+    QByteArray bytes;
+    if (m_alignment != PrintAlignment::Left)
+        bytes += escpos::alignment(PrintAlignment::Left);
+    if (m_bold)
+        bytes += escpos::bold(false);
+    m_alignment = PrintAlignment::Left;
+    m_bold = false;
+    return bytes;
+}
+
+// Every job starts with the reset, so inside one an initialise only has the modes to set back; on its
+// own it sends nothing.
 Rendered EscPosPrinter::renderInitialise() {
-    return {escpos::initialise(m_profile), {}};
+    return {defaultModes(), {}};
 }
 
 Rendered EscPosPrinter::renderAlignment(PrintAlignment alignment) {
+    m_alignment = alignment;
     return {escpos::alignment(alignment), {}};
 }
 
 Rendered EscPosPrinter::renderText(const QString &text) {
     const QStringList lines = printlayout::wrapText(printlayout::cleanText(text), m_profile.columns);
-    return {encodeLines(lines) + escpos::initialise(m_profile), {}};
+    return {encodeLines(lines) + defaultModes(), {}};
 }
 
 Rendered EscPosPrinter::renderRow(const QList<PrintColumn> &columns) {
@@ -62,6 +76,7 @@ Rendered EscPosPrinter::renderFeed(int lines) {
 }
 
 Rendered EscPosPrinter::renderBold(bool on) {
+    m_bold = on;
     return {escpos::bold(on), {}};
 }
 
@@ -69,8 +84,17 @@ Rendered EscPosPrinter::renderCut() {
     return {escpos::cut(), {}};
 }
 
+Rendered EscPosPrinter::renderDrawerKick(DrawerPin pin) {
+    return {escpos::drawerKick(pin, m_profile), {}};
+}
+
 QByteArray EscPosPrinter::jobStart() const {
-    return escpos::selectCodePage(m_profile);
+    return escpos::initialise(m_profile);
+}
+
+void EscPosPrinter::jobClosed() {
+    m_alignment = PrintAlignment::Left;
+    m_bold = false;
 }
 
 QCoro::Task<PrintResult> EscPosPrinter::deliver(QByteArray job) {

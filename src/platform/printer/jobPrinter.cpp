@@ -9,22 +9,31 @@ QCoro::Task<PrintResult> JobPrinter::issue(Rendered rendered) {
         m_job->append(rendered.bytes);
         co_return PrintResult::done();
     }
-    if (rendered.bytes.isEmpty())
+    // Outside a transaction the operation is a job of its own.
+    if (rendered.bytes.isEmpty()) {
+        jobClosed();
         co_return PrintResult::done();
-    co_return co_await deliver(jobStart() + rendered.bytes);
+    }
+    co_return co_await deliverJob(std::move(rendered.bytes));
+}
+
+QCoro::Task<PrintResult> JobPrinter::deliverJob(QByteArray body) {
+    jobClosed();
+    co_return co_await deliver(jobStart() + body);
 }
 
 QCoro::Task<PrintResult> JobPrinter::beginTransaction() {
     m_job = QByteArray();
+    jobClosed();
     co_return PrintResult::done();
 }
 
 QCoro::Task<PrintResult> JobPrinter::endTransaction() {
     if (!m_job)
         co_return PrintResult::failed(QStringLiteral("no print job is open"));
-    QByteArray job = jobStart() + *m_job;
+    QByteArray body = std::move(*m_job);
     m_job.reset();
-    co_return co_await deliver(std::move(job));
+    co_return co_await deliverJob(std::move(body));
 }
 
 QCoro::Task<PrintResult> JobPrinter::initialise() {
@@ -67,6 +76,10 @@ QCoro::Task<PrintResult> JobPrinter::boldOff() {
 
 QCoro::Task<PrintResult> JobPrinter::cut() {
     return issue(renderCut());
+}
+
+QCoro::Task<PrintResult> JobPrinter::openDrawer(DrawerPin pin) {
+    return issue(renderDrawerKick(pin));
 }
 
 } // namespace tovira

@@ -29,6 +29,7 @@ public:
     QCoro::Task<PrintResult> boldOn() override;
     QCoro::Task<PrintResult> boldOff() override;
     QCoro::Task<PrintResult> cut() override;
+    QCoro::Task<PrintResult> openDrawer(DrawerPin pin) override;
 
 protected:
     virtual Rendered renderInitialise() = 0;
@@ -40,12 +41,16 @@ protected:
     virtual Rendered renderFeed(int lines) = 0;
     virtual Rendered renderBold(bool on) = 0;
     virtual Rendered renderCut() = 0;
+    virtual Rendered renderDrawerKick(DrawerPin pin) = 0;
     // What every job sent to the printer starts with.
     virtual QByteArray jobStart() const { return QByteArray(); }
+    // A job went out or was dropped: the next one starts from what `jobStart` leaves the printer in.
+    virtual void jobClosed() {}
     virtual QCoro::Task<PrintResult> deliver(QByteArray job) = 0;
 
 private:
     QCoro::Task<PrintResult> issue(Rendered rendered);
+    QCoro::Task<PrintResult> deliverJob(QByteArray body);
     std::optional<QByteArray> m_job;
 };
 

@@ -48,6 +48,25 @@ LinkChoice chooseLink(const QString &target, const PrinterProfile &profile, Prin
                 .arg(target)};
 }
 
+struct DrawerChoice {
+    std::optional<DrawerPin> pin;
+    QString error;
+};
+
+DrawerChoice chooseDrawer(const QString &onOff, const QString &pinText) {
+    const QString drawer = onOff.trimmed();
+    if (drawer == QLatin1String("off") || drawer.isEmpty())
+        return {};
+    if (drawer != QLatin1String("on"))
+        return {std::nullopt, QStringLiteral("TOVIRA_CASH_DRAWER must be on or off, not %1").arg(onOff)};
+    const QString pin = pinText.trimmed();
+    if (pin == QLatin1String("2"))
+        return {DrawerPin::Pin2, {}};
+    if (pin == QLatin1String("5"))
+        return {DrawerPin::Pin5, {}};
+    return {std::nullopt, QStringLiteral("TOVIRA_CASH_DRAWER_PIN must be 2 or 5, not %1").arg(pinText)};
+}
+
 } // namespace
 
 PrinterSetup makeReceiptPrinter(const QString &target, const QString &profileName, PrinterTimeLimits limits) {
@@ -58,16 +77,26 @@ PrinterSetup makeReceiptPrinter(const QString &target, const QString &profileNam
     if (!profile) {
         return {
             nullptr,
-            QStringLiteral("TOVIRA_PRINTER_PROFILE %1 is not one of: %2").arg(profileName, knownProfiles())};
+            QStringLiteral("TOVIRA_PRINTER_PROFILE %1 is not one of: %2").arg(profileName, knownProfiles()),
+            std::nullopt};
     }
     LinkChoice choice = chooseLink(trimmed, *profile, limits);
     if (!choice.link)
-        return {nullptr, choice.error};
-    return {std::make_unique<EscPosPrinter>(*profile, std::move(choice.link)), {}};
+        return {nullptr, choice.error, std::nullopt};
+    return {std::make_unique<EscPosPrinter>(*profile, std::move(choice.link)), {}, std::nullopt};
 }
 
 PrinterSetup makeReceiptPrinter(const Settings &settings) {
-    return makeReceiptPrinter(settings.printer, settings.printerProfile);
+    const DrawerChoice drawer = chooseDrawer(settings.cashDrawer, settings.cashDrawerPin);
+    if (!drawer.error.isEmpty())
+        return {nullptr, drawer.error, std::nullopt};
+    PrinterSetup setup = makeReceiptPrinter(settings.printer, settings.printerProfile);
+    if (drawer.pin && setup.error.isEmpty() && !setup.printer)
+        return {nullptr,
+                QStringLiteral("TOVIRA_CASH_DRAWER is on, but TOVIRA_PRINTER names no printer to kick it"),
+                std::nullopt};
+    setup.drawer = drawer.pin;
+    return setup;
 }
 
 } // namespace tovira

@@ -17,6 +17,10 @@ struct PrinterProfile {
     int codePageNumber = 0;    // the n of ESC t n selecting `codePage` on this printer family
     bool nativeQr = true;      // understands GS ( k; otherwise QR codes go as raster images
     bool answersStatus = true; // answers DLE EOT over the network, which confirms a job
+    // The cash drawer's kick pulse: long enough to pull the drawer's latch, short enough not to
+    // overheat its solenoid.
+    int drawerOnMs = 50;
+    int drawerOffMs = 500;
 };
 
 QList<PrinterProfile> printerProfiles();

@@ -73,6 +73,11 @@ Rendered TextPreviewPrinter::renderCut() {
     return {(QString(side, QLatin1Char('~')) + mark + QString(side, QLatin1Char('~'))).toUtf8() + '\n', {}};
 }
 
+Rendered TextPreviewPrinter::renderDrawerKick(DrawerPin) {
+    ++m_drawerKicks;
+    return {};
+}
+
 QCoro::Task<PrintResult> TextPreviewPrinter::deliver(QByteArray job) {
     m_paper += QString::fromUtf8(job);
     co_return PrintResult::done();

@@ -13,6 +13,8 @@ public:
     QString paper() const { return m_paper; }
     void clearPaper() { m_paper.clear(); }
     bool bold() const { return m_bold; }
+    // How often the cash drawer was kicked: nothing of it shows on the paper.
+    int drawerKicks() const { return m_drawerKicks; }
 
 protected:
     Rendered renderInitialise() override;
@@ -24,6 +26,7 @@ protected:
     Rendered renderFeed(int lines) override;
     Rendered renderBold(bool on) override;
     Rendered renderCut() override;
+    Rendered renderDrawerKick(DrawerPin pin) override;
     QCoro::Task<PrintResult> deliver(QByteArray job) override;
 
 private:
@@ -32,6 +35,7 @@ private:
     PrinterProfile m_profile;
     PrintAlignment m_alignment = PrintAlignment::Left;
     bool m_bold = false;
+    int m_drawerKicks = 0;
     QString m_paper;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "config/saleMap.h"
 #include "models/check.h"
+#include "platform/receiptPrinter.h"
+#include "receipt/shiftReport.h"
 #include "sales/cardLedger.h"
 
 #include <QCoroTask>
@@ -108,21 +110,47 @@ private:
     QHash<QString, AcquiringFlows *> m_flows;
 };
 
-// The receipt of an issued check on the shop's receipt printer.
+// The shop's receipt printer as the screens use it: the receipt of an issued check, the shift's
+// reports and the cash drawer behind the printer.
 class ReceiptPrinting {
 public:
     virtual ~ReceiptPrinting() = default;
     // Prints the receipt of the check; ends when the printer has taken the last operation.
     virtual QCoro::Task<> printReceipt(Check check) = 0;
+    // Prints the shift's X or Z report and answers how it went; the caller tells the cashier.
+    virtual QCoro::Task<PrintResult> printShiftReport(ShiftReport report) = 0;
+    // Whether a cash drawer is set up behind the printer.
+    virtual bool hasDrawer() const = 0;
+    // Kicks the cash drawer open; without one set up, nothing happens and the answer is done.
+    virtual QCoro::Task<PrintResult> openDrawer() = 0;
 };
 
+// Records what it is asked to print and the drawer kicks; a report or kick fails with `failure` when set.
 class RecordingReceiptPrinting final : public ReceiptPrinting {
 public:
     QCoro::Task<> printReceipt(Check check) override {
         printed.append(std::move(check));
         co_return;
     }
+    QCoro::Task<PrintResult> printShiftReport(ShiftReport report) override {
+        reports.append(std::move(report));
+        co_return answer();
+    }
+    bool hasDrawer() const override { return drawer; }
+    QCoro::Task<PrintResult> openDrawer() override {
+        drawerKicks += drawer ? 1 : 0;
+        co_return answer();
+    }
     QList<Check> printed;
+    QList<ShiftReport> reports;
+    bool drawer = false;
+    int drawerKicks = 0;
+    QString failure;
+
+private:
+    PrintResult answer() const {
+        return failure.isEmpty() ? PrintResult::done() : PrintResult::failed(failure);
+    }
 };
 
 } // namespace tovira

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "text/numberText.h"
 #include "utils/outsideLinks.h"
+#include "utils/standardDialogs.h"
 
 #include <QImage>
 #include <QPointer>
@@ -27,7 +28,38 @@ QString pngDataUrl(const QString &base64) {
 CompleteActivityState::CompleteActivityState(AppContext &context, const CompleteArgs &args, QObject *parent)
     : ScreenState(context, parent)
     , m_args(args)
-    , m_qrSource(pngDataUrl(args.check.local_link_qr_base64)) {}
+    , m_qrSource(pngDataUrl(args.check.local_link_qr_base64)) {
+    if (context.receipt && movesCash(args.check))
+        openDrawerForCash();
+}
+
+bool CompleteActivityState::movesCash(const Check &check) {
+    for (const Payment &payment : check.payments) {
+        const std::optional<qint64> cents = num::cents(payment.value);
+        if (payment.pay_code == 0 && cents && *cents > 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+QString printerTitle() {
+    return QStringLiteral("Принтер");
+}
+
+QString drawerNotOpened(const QString &reason) {
+    return QStringLiteral("Скриньку не відкрито: ") + reason;
+}
+
+} // namespace
+
+QCoro::Task<> CompleteActivityState::openDrawerForCash() {
+    const QPointer<CompleteActivityState> self(this);
+    const PrintResult kicked = co_await context().receipt->openDrawer();
+    if (self && !kicked.ok())
+        oneButtonDialog(context().dialogs, this, printerTitle(), drawerNotOpened(kicked.reason()));
+}
 
 QString CompleteActivityState::paidText() const {
     return QStringLiteral("Сплачено\n") + m_args.sale.value(QStringLiteral("total")) + u' ' +

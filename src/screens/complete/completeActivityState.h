@@ -10,7 +10,9 @@
 namespace tovira {
 
 // The completion screen after the back office issued the check: the amount paid, the change handed
-// back, the check's QR code and web page, the receipt, and the way to the next sale.
+// back, the check's QR code and web page, the receipt, and the way to the next sale. A sale or refund
+// with a cash part opens the cash drawer as the screen opens (when the till has one); a cashless one
+// never does.
 class CompleteActivityState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -43,8 +45,12 @@ public:
     // "Новий чек": the next sale on a fresh dashboard that does not load again.
     Q_INVOKABLE void newCheck();
 
+    // Whether the check moved cash: a cash payment ("pay_code" 0) of more than nothing.
+    static bool movesCash(const Check &check);
+
 private:
     QCoro::Task<> print();
+    QCoro::Task<> openDrawerForCash();
 
     CompleteArgs m_args;
     QString m_qrSource;

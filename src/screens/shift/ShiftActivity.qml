@@ -5,8 +5,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovira
 
-// The working shift: a closed one offers to open it; an open one shows its figures, the cash
-// deposit and withdrawal rows and the close button.
+// The working shift: a closed one offers to open it (and to print again a Z report that did not
+// print); an open one shows its figures, the cash deposit and withdrawal rows, the X report and drawer
+// buttons when a printer is set up, and the close button.
 ScreenPage {
     id: page
 
@@ -19,12 +20,24 @@ ScreenPage {
 
     Component.onCompleted: page.state.start()
 
-    RaisedButton {
-        objectName: "openShiftButton"
+    ColumnLayout {
         anchors.centerIn: parent
         visible: !page.state.isOpen
-        text: "Відкрити зміну"
-        onClicked: page.state.openShift()
+        spacing: Theme.pageInset
+
+        RaisedButton {
+            objectName: "openShiftButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Відкрити зміну"
+            onClicked: page.state.openShift()
+        }
+        RaisedButton {
+            objectName: "printZAgainButton"
+            Layout.alignment: Qt.AlignHCenter
+            visible: page.state.reprintOffered
+            text: "Друкувати ще раз"
+            onClicked: page.state.printZReportAgain()
+        }
     }
 
     Flickable {
@@ -104,6 +117,26 @@ ScreenPage {
                 label: "Залишок готівки"
                 value: page.state.cashLefts
                 strong: true
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.pageInset
+                visible: page.state.printsReports
+                spacing: 8
+
+                RaisedButton {
+                    objectName: "printXReportButton"
+                    Layout.fillWidth: true
+                    text: "Друкувати X-звіт"
+                    onClicked: page.state.printXReport()
+                }
+                RaisedButton {
+                    objectName: "openDrawerButton"
+                    Layout.fillWidth: true
+                    visible: page.state.hasDrawer
+                    text: "Відкрити скриньку"
+                    onClicked: page.state.openDrawer()
+                }
             }
             RaisedButton {
                 objectName: "closeShiftButton"

@@ -2,6 +2,7 @@
 
 #include "api/toviraApi.h"
 #include "common/appContext.h"
+#include "common/saleSeams.h"
 #include "common/transferError.h"
 #include "config/config.h"
 #include "platform/dialogs.h"
@@ -12,6 +13,7 @@
 #include "utils/outsideLinks.h"
 #include "utils/standardDialogs.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -55,6 +57,26 @@ QString madeAlready(const QString &what) {
     return what + QStringLiteral(": операцію проведено, вона є в підсумках зміни. Вдруге не надіслано.");
 }
 
+QString reportNotPrinted(const QString &report, const QString &reason) {
+    return QStringLiteral("%1 не надруковано: %2").arg(report, reason);
+}
+
+QString zNotPrinted(const QString &reason) {
+    return QStringLiteral("Зміну закрито. ") + reportNotPrinted(QStringLiteral("Z-звіт"), reason);
+}
+
+QString xNotPrinted(const QString &reason) {
+    return reportNotPrinted(QStringLiteral("X-звіт"), reason);
+}
+
+QString noOpenShift() {
+    return QStringLiteral("Зміну закрито: X-звіт друкують лише для відкритої зміни.");
+}
+
+QString drawerNotOpened(const QString &reason) {
+    return QStringLiteral("Скриньку не відкрито: ") + reason;
+}
+
 QString stillUnknown(const QString &what) {
     return what + QStringLiteral(": за підсумками зміни не вдалося перевірити, чи операцію проведено."
                                  " Вдруге не надіслано; спробуйте пізніше.");
@@ -64,6 +86,14 @@ QString stillUnknown(const QString &what) {
 
 ShiftActivityState::ShiftActivityState(AppContext &context)
     : ScreenState(context) {}
+
+bool ShiftActivityState::printsReports() const {
+    return context().receipt != nullptr;
+}
+
+bool ShiftActivityState::hasDrawer() const {
+    return context().receipt && context().receipt->hasDrawer();
+}
 
 QString ShiftActivityState::title() const {
     return isOpen() ? QStringLiteral("Зміна відкрита") : QStringLiteral("Зміна закрита");
@@ -154,18 +184,30 @@ QCoro::Task<> ShiftActivityState::run(Operation operation) {
 QCoro::Task<> ShiftActivityState::changeShift(Operation operation) {
     const QPointer<ShiftActivityState> self(this);
     ToviraAPI &api = context().api;
+    const bool closing = operation == Operation::Close;
+    const bool zOnPaper = closing && printsReports();
+    Shift before = m_shift;
+    if (zOnPaper)
+        before = co_await shiftBeforeClose();
+    if (!self)
+        co_return;
     // No co_await inside ?: here: g++ 12 destroys the temporaries of such a branch twice.
     ShiftChange change;
-    if (operation == Operation::Open)
-        change = co_await tovira::openShift(api);
-    else
+    if (closing)
         change = co_await tovira::closeShift(api);
+    else
+        change = co_await tovira::openShift(api);
     if (!self)
         co_return;
     setLoading(false);
     switch (change.outcome) {
     case ShiftChange::Outcome::Accepted:
-        succeed();
+        if (!zOnPaper) {
+            succeed();
+            break;
+        }
+        m_zReport = closingReport(change.shift, before, QDateTime::currentDateTime());
+        co_await printZ();
         break;
     case ShiftChange::Outcome::Refused:
         showRefusal(QString(), change.reason);
@@ -174,6 +216,77 @@ QCoro::Task<> ShiftActivityState::changeShift(Operation operation) {
         tell(failedTitle, failedMessage);
         break;
     }
+}
+
+QCoro::Task<Shift> ShiftActivityState::shiftBeforeClose() {
+    const Shift loaded = m_shift;
+    const ShiftResult read = co_await getShift(context().api);
+    co_return read.state == ShiftResult::State::Open ? read.shift : loaded;
+}
+
+QCoro::Task<> ShiftActivityState::printZ() {
+    if (!m_zReport || !printsReports() || m_loading)
+        co_return;
+    const QPointer<ShiftActivityState> self(this);
+    setLoading(true);
+    const PrintResult printed = co_await context().receipt->printShiftReport(*m_zReport);
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (printed.ok()) {
+        m_zReport.reset();
+        succeed();
+        co_return;
+    }
+    // The shift is closed whatever the paper says: the screen shows it closed and offers the report again.
+    m_shift = Shift();
+    emit changed();
+    tell(printerTitle, zNotPrinted(printed.reason()));
+}
+
+QCoro::Task<> ShiftActivityState::printX() {
+    if (!printsReports() || m_loading)
+        co_return;
+    const QPointer<ShiftActivityState> self(this);
+    AppContext &app = context();
+    setLoading(true);
+    if (!co_await checkInternet(app.connectivity)) {
+        if (self) {
+            setLoading(false);
+            oneButtonDialog(app.dialogs, this, noNetworkTitle, QString());
+        }
+        co_return;
+    }
+    const ShiftResult read = co_await getShift(app.api);
+    if (!self)
+        co_return;
+    if (read.failed()) {
+        setLoading(false);
+        showTransferError(app.dialogs, this, read.failure);
+        co_return;
+    }
+    showShift(read);
+    if (!read.shift.isOpen()) {
+        setLoading(false);
+        tell(printerTitle, noOpenShift());
+        co_return;
+    }
+    const ShiftReport report{ShiftReport::Kind::X, read.shift, QDateTime::currentDateTime()};
+    const PrintResult printed = co_await app.receipt->printShiftReport(report);
+    if (!self)
+        co_return;
+    setLoading(false);
+    if (!printed.ok())
+        tell(printerTitle, xNotPrinted(printed.reason()));
+}
+
+QCoro::Task<> ShiftActivityState::kickDrawer() {
+    if (!hasDrawer())
+        co_return;
+    const QPointer<ShiftActivityState> self(this);
+    const PrintResult kicked = co_await context().receipt->openDrawer();
+    if (self && !kicked.ok())
+        tell(printerTitle, drawerNotOpened(kicked.reason()));
 }
 
 QCoro::Task<> ShiftActivityState::moveCash(Operation operation) {

@@ -30,6 +30,11 @@ constexpr ShiftText shiftTexts[] = {
     {"check_count", &Shift::check_count},
 };
 
+constexpr ShiftText closingTexts[] = {
+    {"close", &Shift::close},
+    {"z_fiscal", &Shift::z_fiscal},
+};
+
 // A value that has no length (a number, a boolean) or a non-empty array or text is no list of totals.
 bool isEmptyOfItsKind(const boost::json::value &value) {
     switch (value.kind()) {
@@ -72,6 +77,8 @@ boost::json::object Pay::toJson() const {
 std::optional<Shift> Shift::fromJson(const boost::json::object &object, QString *error) {
     Shift shift;
     for (const auto &[key, member] : shiftTexts)
+        shift.*member = fields::textForm(object.if_contains(key));
+    for (const auto &[key, member] : closingTexts)
         shift.*member = fields::textForm(object.if_contains(key));
     if (!readPays(object, "sales", shift.sales, error) || !readPays(object, "return", shift.returns, error))
         return std::nullopt;

@@ -32,6 +32,10 @@ struct Shift {
     QString open = nullText(); // opening time
     QString open_user = nullText();
     QString check_count = nullText();
+    // Only in the record of a closed shift (the answer to the close): when it closed and the number
+    // of its Z report.
+    QString close = nullText();
+    QString z_fiscal = nullText();
     QList<Pay> sales;   // sales totals per payment type
     QList<Pay> returns; // refund totals per payment type, from "return"
 
@@ -40,7 +44,8 @@ struct Shift {
     // "sales" and "return", when present and not empty, must be objects: one Pay per member, the
     // member's name as label. A non-empty array or text, a number or a boolean there spoil the shift.
     static std::optional<Shift> fromJson(const boost::json::object &object, QString *error = nullptr);
-    // The thirteen texts in a fixed order, for the console; the lists are not written.
+    // The thirteen texts of a shift in a fixed order, for the console; the lists and the closing
+    // texts are not written.
     boost::json::object toJson() const;
     bool isOpen() const { return id != nullText(); }
     bool operator==(const Shift &) const = default;

@@ -44,10 +44,6 @@ std::optional<QString> headingOf(const QString &operationType) {
     return std::nullopt;
 }
 
-PrintColumn column(QString text, int width, PrintAlignment alignment) {
-    return PrintColumn{std::move(text), width, alignment};
-}
-
 // Collects the operations of one receipt in order.
 class ReceiptLayout {
 public:
@@ -66,7 +62,7 @@ public:
         taxes();
         fiscalLines();
         closing();
-        return m_calls;
+        return m_page.calls();
     }
 
 private:
@@ -81,25 +77,17 @@ private:
     void closing();
     void textIfGiven(const QString &caption, const QString &value);
 
-    void add(PrinterOperation operation) { m_calls.append(PrinterCall{operation, {}, {}, {}, 0}); }
-    void text(QString text) {
-        m_calls.append(PrinterCall{PrinterOperation::PrintText, std::move(text), {}, {}, 0});
-    }
-    void centre() {
-        m_calls.append(PrinterCall{PrinterOperation::SetAlignment, {}, PrintAlignment::Centre, {}, 0});
-    }
-    void wrap(int lines) { m_calls.append(PrinterCall{PrinterOperation::LineWrap, {}, {}, {}, lines}); }
-    void row(QList<PrintColumn> columns) {
-        m_calls.append(PrinterCall{PrinterOperation::PrintRow, {}, {}, std::move(columns), 0});
-    }
+    void add(PrinterOperation operation) { m_page.add(operation); }
+    void text(QString text) { m_page.text(std::move(text)); }
+    void centre() { m_page.centre(); }
+    void wrap(int lines) { m_page.wrap(lines); }
     void twoColumns(QString left, int leftWidth, QString right) {
-        row({column(std::move(left), leftWidth, PrintAlignment::Left),
-             column(std::move(right), 30 - leftWidth, PrintAlignment::Right)});
+        m_page.twoColumns(std::move(left), leftWidth, std::move(right));
     }
 
     const Check &m_check;
     const ReceiptOptions &m_options;
-    QList<PrinterCall> m_calls;
+    PrinterCalls m_page;
     qint64 m_providedCents = 0;
     qint64 m_changeCents = 0;
 };
@@ -197,7 +185,7 @@ void ReceiptLayout::fiscalLines() {
     centre();
     // A QR code of nothing cannot be printed: a check without a fiscal link goes on without one.
     if (!m_check.fiscal_link.isEmpty())
-        m_calls.append(PrinterCall{PrinterOperation::PrintQrCode, m_check.fiscal_link, {}, {}, 0});
+        m_page.qrCode(m_check.fiscal_link);
     wrap(1);
     if (fiscal) {
         text(QStringLiteral("\"Онлайн\""));
@@ -224,19 +212,6 @@ void ReceiptLayout::textIfGiven(const QString &caption, const QString &value) {
         text(caption + value);
 }
 
-QCoro::Task<PrintResult> unknownOperation() {
-    co_return PrintResult::failed(QStringLiteral("unknown printer operation"));
-}
-
-QCoro::Task<PrintResult> runInTurn(ReceiptPrinter &printer, QList<PrinterCall> operations) {
-    for (const PrinterCall &operation : operations) {
-        const PrintResult result = co_await issuePrinterCall(printer, operation);
-        if (!result.ok())
-            co_return result;
-    }
-    co_return PrintResult::done();
-}
-
 } // namespace
 
 QList<PrinterCall> receiptOperations(const Check &check, const ReceiptOptions &options) {
@@ -245,37 +220,7 @@ QList<PrinterCall> receiptOperations(const Check &check, const ReceiptOptions &o
 
 QCoro::Task<PrintResult> printReceipt(ReceiptPrinter &printer, const Check &check,
                                       const ReceiptOptions &options) {
-    return runInTurn(printer, receiptOperations(check, options));
-}
-
-QCoro::Task<PrintResult> issuePrinterCall(ReceiptPrinter &printer, const PrinterCall &call) {
-    switch (call.operation) {
-    case PrinterOperation::Initialise:
-        return printer.initialise();
-    case PrinterOperation::BeginTransaction:
-        return printer.beginTransaction();
-    case PrinterOperation::EndTransaction:
-        return printer.endTransaction();
-    case PrinterOperation::SetAlignment:
-        return printer.setAlignment(call.alignment);
-    case PrinterOperation::PrintText:
-        return printer.printText(call.text);
-    case PrinterOperation::PrintRow:
-        return printer.printRow(call.columns);
-    case PrinterOperation::PrintQrCode:
-        return printer.printQrCode(call.text);
-    case PrinterOperation::SeparatorLine:
-        return printer.separatorLine();
-    case PrinterOperation::LineWrap:
-        return printer.lineWrap(call.lines);
-    case PrinterOperation::BoldOn:
-        return printer.boldOn();
-    case PrinterOperation::BoldOff:
-        return printer.boldOff();
-    case PrinterOperation::Cut:
-        return printer.cut();
-    }
-    return unknownOperation();
+    return runPrinterCalls(printer, receiptOperations(check, options));
 }
 
 } // namespace tovira

@@ -1,6 +1,7 @@
 #pragma once
 #include "models/check.h"
 #include "platform/receiptPrinter.h"
+#include "receipt/printerCalls.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,8 +16,8 @@ struct ReceiptOptions {
 };
 
 // The printer operations of the receipt, in order, from the initialise that opens it to the end of
-// its transaction. Printing a text initialises the printer again, which drops alignment and bold:
-// an operation that needs either sets it right before.
+// its transaction. Printing a text sets alignment and bold back to their defaults: an operation that
+// needs either sets it right before.
 QList<PrinterCall> receiptOperations(const Check &check, const ReceiptOptions &options);
 
 // Prints the receipt, awaiting each operation before the next; stops at the first that fails and
@@ -24,8 +25,5 @@ QList<PrinterCall> receiptOperations(const Check &check, const ReceiptOptions &o
 // need not outlive the call.
 QCoro::Task<PrintResult> printReceipt(ReceiptPrinter &printer, const Check &check,
                                       const ReceiptOptions &options);
-
-// Issues one operation as `receiptOperations` lists it.
-QCoro::Task<PrintResult> issuePrinterCall(ReceiptPrinter &printer, const PrinterCall &call);
 
 } // namespace tovira

@@ -54,21 +54,29 @@ ShiftChange shiftChangeOf(ToviraAPI &api, const ApiBody &answer, const QString &
     using Outcome = ShiftChange::Outcome;
     if (answer.transportFailure) {
         fail(api, prefix, *answer.transportFailure);
-        return {Outcome::Unknown, *answer.transportFailure};
+        return {Outcome::Unknown, *answer.transportFailure, std::nullopt};
     }
     if (!answer.utf8) {
         operation::failRefused(api, prefix);
-        return {Outcome::Unknown, QStringLiteral("the answer's status was not 200")};
+        return {Outcome::Unknown, QStringLiteral("the answer's status was not 200"), std::nullopt};
     }
     ApiResult judged = api.judge(*answer.utf8);
     if (judged.accepted()) {
         *envelope = std::move(judged.envelope);
-        return {Outcome::Accepted, QString()};
+        return {Outcome::Accepted, QString(), std::nullopt};
     }
     operation::failRefused(api, prefix);
     if (judged.refusal.isEmpty())
-        return {Outcome::Unknown, QStringLiteral("the answer is not a JSON object")};
-    return {Outcome::Refused, refusalWords(judged)};
+        return {Outcome::Unknown, QStringLiteral("the answer is not a JSON object"), std::nullopt};
+    return {Outcome::Refused, refusalWords(judged), std::nullopt};
+}
+
+// The shift an accepted change's answer carries; nothing when its "data" is not a readable shift.
+std::optional<Shift> shiftOfAnswer(const std::optional<boost::json::object> &envelope) {
+    const boost::json::value *data = envelope ? envelope->if_contains("data") : nullptr;
+    if (!data || !data->is_object())
+        return std::nullopt;
+    return Shift::fromJson(data->get_object());
 }
 
 // A shift change named `name`. `logAnswer`: the answer, or null, goes to the console.
@@ -76,7 +84,8 @@ QCoro::Task<ShiftChange> changeShift(ToviraAPI &api, QString path, boost::json::
                                      bool logAnswer) {
     const ApiBody answer = co_await api.apiBody(std::move(path), std::move(params));
     std::optional<boost::json::object> envelope;
-    const ShiftChange change = shiftChangeOf(api, answer, name + QStringLiteral("() error:"), &envelope);
+    ShiftChange change = shiftChangeOf(api, answer, name + QStringLiteral("() error:"), &envelope);
+    change.shift = shiftOfAnswer(envelope);
     if (logAnswer)
         qCInfo(lcSales).noquote() << name + QStringLiteral("():")
                                   << (envelope ? operation::consoleText(*envelope) : QStringLiteral("null"));

@@ -63,6 +63,9 @@ struct ShiftChange {
     Outcome outcome = Outcome::Unknown;
     // Refused: the back office's own words ("" when it gave none); Unknown: why no answer came.
     QString reason;
+    // Accepted: the shift the answer's "data" holds, when it holds one that reads (the close answers
+    // with the closed shift and its final figures).
+    std::optional<Shift> shift;
 
     bool accepted() const { return outcome == Outcome::Accepted; }
 };

@@ -59,6 +59,8 @@ void apply(Settings &s, const QSettings *file) {
         overridden(file, "TOVIRA_PRINTER_PROFILE", QString::fromUtf8(defaults::printerProfile));
     const QString fullScreen = overridden(file, "TOVIRA_FULLSCREEN", QStringLiteral("false")).toLower();
     s.fullScreen = fullScreen == u"true" || fullScreen == u"1";
+    s.cashDrawer = overridden(file, "TOVIRA_CASH_DRAWER", QString::fromUtf8(defaults::cashDrawer));
+    s.cashDrawerPin = overridden(file, "TOVIRA_CASH_DRAWER_PIN", QString::fromUtf8(defaults::cashDrawerPin));
 }
 
 bool isLoopbackHost(const QString &host) {

@@ -31,6 +31,8 @@ struct Settings {
     QString printer;          // empty: no receipt printer
     QString printerProfile;
     bool fullScreen = false; // TOVIRA_FULLSCREEN: a counter's till starts full screen
+    QString cashDrawer;      // "on" or "off": a cash drawer hangs on the printer's drawer port
+    QString cashDrawerPin;   // "2" or "5": the drawer port's pin that kicks it
 
     static Settings compiledDefaults();
     // Defaults with the settings file (if any) applied.

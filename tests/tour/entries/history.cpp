@@ -1,4 +1,5 @@
 #include "catalogue/catalogueLoader.h"
+#include "common/saleSeams.h"
 #include "fixtures/historyDesk.h"
 #include "saleView/saleActivityState.h"
 #include "sales/salesActivityState.h"
@@ -192,10 +193,14 @@ static const TourEntries entries{
          TourShop *shop = joinShop(stage);
          if (!shop || !trade(*shop))
              return;
+         // A counter with a receipt printer and a cash drawer behind it.
+         static RecordingReceiptPrinting receipts;
+         receipts.drawer = true;
+         stage.context.receipt = &receipts;
          if (auto *shift = waitLoaded<ShiftActivityState>(stage.show(ScreenId::Shift)))
              shift->setDepositAmount(QStringLiteral("12.345"));
      },
-     {.shows = {"Закрити зміну", "200.00"}},
+     {.shows = {"Закрити зміну", "200.00", "Друкувати X-звіт", "Відкрити скриньку"}},
      {400, 780},
      shopSettings},
     {"sales-list",
