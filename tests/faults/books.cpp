@@ -44,9 +44,10 @@ struct IssuedCheck {
 };
 
 std::optional<QList<IssuedCheck>> issuedChecks(FaultRig &rig) {
-    const auto rows = rig.officeRows(QStringLiteral("SELECT id, guid, ordertaxnum, record, operation_type"
-                                                    " FROM checks WHERE operation_type IN (?, ?) ORDER BY id"),
-                                     {kSale, kRefund});
+    const auto rows =
+        rig.officeRows(QStringLiteral("SELECT id, guid, ordertaxnum, record, operation_type"
+                                      " FROM checks WHERE operation_type IN (?, ?) ORDER BY id"),
+                       {kSale, kRefund});
     if (!rows)
         return std::nullopt;
     QList<IssuedCheck> checks;
@@ -81,7 +82,8 @@ void checkApprovals(const QList<CardAttempt> &open, const BookRules &rules, QStr
     QStringList approvals;
     for (const CardAttempt &attempt : open)
         if (attempt.approvedWithoutCheck())
-            approvals << QStringLiteral("%1 %2 (sale %3)").arg(attempt.module, attempt.reference, attempt.saleId);
+            approvals
+                << QStringLiteral("%1 %2 (sale %3)").arg(attempt.module, attempt.reference, attempt.saleId);
     if (approvals.size() > rules.openApprovals)
         broken << QStringLiteral("card approvals left open without a check: ") + approvals.join(u", ");
 }
@@ -111,7 +113,8 @@ void checkPurchases(const QList<TerminalPurchase> &purchases, const QList<Issued
         else if (carriers.isEmpty() && !approvedOpen && purchase.refundedCents < purchase.cents &&
                  !inDoubt.removeOne(purchase.cents))
             broken << rrnText(purchase) +
-                          QStringLiteral(" was charged on the terminal but is on no check, not refunded and not open");
+                          QStringLiteral(
+                              " was charged on the terminal but is on no check, not refunded and not open");
     }
 }
 
@@ -141,7 +144,8 @@ void checkInvoices(FaultRig &rig, const QList<IssuedCheck> &checks, const QList<
             const auto issued = std::find_if(checks.begin(), checks.end(),
                                              [&](const IssuedCheck &check) { return check.id == checkId; });
             if (issued == checks.end())
-                broken << named + QStringLiteral(" is paid on check %1, which is no issued sale check").arg(checkId);
+                broken << named + QStringLiteral(" is paid on check %1, which is no issued sale check")
+                                      .arg(checkId);
             else if (invoicesOfCheck.value(checkId) != 1)
                 broken << named + QStringLiteral(" is paid on check %1 (%2), which carries %3 invoices")
                                       .arg(checkId)
@@ -150,7 +154,8 @@ void checkInvoices(FaultRig &rig, const QList<IssuedCheck> &checks, const QList<
             continue;
         }
         const bool listed = std::any_of(open.begin(), open.end(), [&](const CardAttempt &attempt) {
-            return attempt.reference == mark || (attempt.reference.isEmpty() && inDoubtSales.contains(attempt.saleId));
+            return attempt.reference == mark ||
+                   (attempt.reference.isEmpty() && inDoubtSales.contains(attempt.saleId));
         });
         if (!listed)
             broken << named + QStringLiteral(" was paid but is on no check and not open");
@@ -162,7 +167,8 @@ void checkShown(const QList<IssuedCheck> &checks, const QList<TillRecords> &till
     QStringList unshown;
     QStringList shownLeft = shown;
     for (const IssuedCheck &check : checks) {
-        const qsizetype times = shown.count(check.guid) + (check.fiscalNumber.isEmpty() ? 0 : shown.count(check.fiscalNumber));
+        const qsizetype times =
+            shown.count(check.guid) + (check.fiscalNumber.isEmpty() ? 0 : shown.count(check.fiscalNumber));
         shownLeft.removeAll(check.guid);
         if (!check.fiscalNumber.isEmpty())
             shownLeft.removeAll(check.fiscalNumber);
@@ -183,7 +189,8 @@ void checkShown(const QList<IssuedCheck> &checks, const QList<TillRecords> &till
     if (rules.unshownWhileInDoubt)
         unshown.removeIf([&](const QString &guid) { return settledByLookup.contains(guid); });
     if (!unshown.isEmpty() && (!rules.unshownWhileInDoubt || unshown.size() > inDoubt))
-        broken << QStringLiteral("issued but never shown (%1 sales in doubt): ").arg(inDoubt) + unshown.join(u", ");
+        broken << QStringLiteral("issued but never shown (%1 sales in doubt): ").arg(inDoubt) +
+                      unshown.join(u", ");
 }
 
 } // namespace

@@ -45,7 +45,8 @@ TillRecords recordsOf(const TillProgram &program);
 // - every invoice the acquiring bank paid is on exactly one check, or open in a card ledger or
 //   the sale journal;
 // - every issued check of a sale or refund was shown once (`shown`: guids or fiscal numbers) and
-//   nothing shown was not issued; with `rules.unshownWhileInDoubt`, checks not shown are fewer than the sales in doubt.
+//   nothing shown was not issued; with `rules.unshownWhileInDoubt`, checks not shown are fewer than the sales
+//   in doubt.
 QStringList brokenBooks(FaultRig &rig, const QList<TillRecords> &tills, const QStringList &shown,
                         const BookRules &rules);
 

@@ -40,6 +40,14 @@ constexpr int kRequestLimitMs = 1000;
 constexpr TerminalLimits kTerminalLimits{1000ms, 1500ms};
 constexpr PrinterTimeLimits kPrinterLimits{1000ms, 1500ms};
 
+// The key of the payment type of the acquiring `module` ("" for cash) in the till's catalogue.
+inline QString paymentKeyOf(const TillFixture &till, const QString &module) {
+    for (const auto &[key, type] : till.config.catalogue.paymentTypes())
+        if (type.value(4) == module)
+            return key;
+    return {};
+}
+
 // One run of the till program: its back-office client, its journals and ledger on the data folders
 // under `dataFolder`, its card flows and its receipt printing. A restart is a new one on the same
 // folders; a second register is another one signed in as another cashier.

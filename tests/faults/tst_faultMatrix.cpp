@@ -161,13 +161,6 @@ QString describeDialogs(const FaultRig &rig, qsizetype from) {
     return lines.isEmpty() ? QStringLiteral("no dialog") : lines.join(u'\n');
 }
 
-QString keyOf(const TillFixture &till, const QString &module) {
-    for (const auto &[key, type] : till.config.catalogue.paymentTypes())
-        if (type.value(4) == module)
-            return key;
-    return {};
-}
-
 // `pieces` of the first goods that need neither weight nor excise label.
 void fillCart(TillFixture &till, int pieces) {
     SaleInProgress &sale = till.config.sale;
@@ -187,7 +180,7 @@ std::unique_ptr<PaymentActivityState> paymentOfCart(TillFixture &till, PayBy pay
     auto state =
         std::make_unique<PaymentActivityState>(till.context, PaymentArgs{buildSaleMap(till.config, "")});
     if (state->pendingEntry().isEmpty())
-        state->selectPayType(keyOf(till, moduleOf(pay)));
+        state->selectPayType(paymentKeyOf(till, moduleOf(pay)));
     return state->canPay() ? std::move(state) : nullptr;
 }
 
