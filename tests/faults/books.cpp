@@ -118,8 +118,9 @@ void checkPurchases(const QList<TerminalPurchase> &purchases, const QList<Issued
     }
 }
 
-// Each invoice the bank paid: on one check, or open. The ledger names an invoice by the first 16
-// digits of its token's digest; the back office keeps the whole digest.
+// Each invoice the bank paid: on one check (of a sale, or of a refund paid back to the card), or open. The
+// ledger names an invoice by the first 16 digits of its token's digest; the back office keeps the whole
+// digest.
 void checkInvoices(FaultRig &rig, const QList<IssuedCheck> &checks, const QList<TillRecords> &tills,
                    const QList<CardAttempt> &open, QStringList &broken) {
     const auto invoices = rig.officeRows(QStringLiteral(
@@ -229,7 +230,8 @@ QStringList brokenBooks(FaultRig &rig, const QList<TillRecords> &tills, const QS
     QStringList broken;
     checkApprovals(open, rules, broken);
     checkPurchases(terminalPurchases(rig), sales, open, broken);
-    checkInvoices(rig, sales, tills, open, broken);
+    // An invoice may pay a refund back to its card too.
+    checkInvoices(rig, *checks, tills, open, broken);
     checkShown(*checks, tills, shown, rules, broken);
     return broken;
 }

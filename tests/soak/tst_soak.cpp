@@ -469,6 +469,10 @@ void TestSoak::brokenOnce_data() {
     QTest::newRow("seed 1: a split sale issued late")
         << quint32(1) << 30 << true
         << QStringLiteral("open finding 1: a sale issued after the till gave up ends on two checks");
+    // The refund's check, shown on its completion screen, was once taken for no check at all.
+    QTest::newRow("seed 1: a refund") << quint32(1) << 2 << false << QString();
+    // A sign-in that timed out once on a busy machine ended the walk.
+    QTest::newRow("seed 20261218: sign out and in") << quint32(20261218) << 50 << false << QString();
 }
 
 void TestSoak::brokenOnce() {
