@@ -283,6 +283,22 @@ private slots:
         QCOMPARE(stage.desk.dayChecks().size(), documents + 2);
     }
 
+    // "slow-issue" answers nothing: the operation is carried out only after the client gave up on it,
+    // and its connection is then closed unanswered.
+    void slowIssueCarriesOutAfterTheClientGaveUp() {
+        Stage stage;
+        QVERIFY(stage.prepare());
+        const std::size_t documents = stage.desk.dayChecks().size();
+        QCOMPARE(stage.desk.control("/control/fail?mode=slow-issue&ms=800&times=2&op=" + kSale).status, 200);
+        const HttpResult abandoned = stage.desk.till().call(kSale, stage.query(kSale), 300);
+        QCOMPARE(abandoned.error, QNetworkReply::OperationCanceledError);
+        QCOMPARE(stage.desk.dayChecks().size(), documents);
+        QVERIFY(QTest::qWaitFor([&] { return stage.desk.dayChecks().size() == documents + 1; }, 5000));
+
+        QCOMPARE(rawHttpGet(stage.signedRequest(kSale)), QByteArray());
+        QCOMPARE(stage.desk.dayChecks().size(), documents + 2);
+    }
+
     // "hang" answers nothing and does nothing until the switches are cleared.
     void hangHoldsUntilCleared() {
         Stage stage;
@@ -306,6 +322,7 @@ private slots:
         QTest::newRow("no operation") << "/control/fail?mode=error" << 400;
         QTest::newRow("unknown mode") << "/control/fail?op=users/account_login&mode=explode" << 400;
         QTest::newRow("delay without ms") << "/control/fail?op=users/account_login&mode=delay" << 400;
+        QTest::newRow("slow issue without ms") << "/control/fail?op=rro/sale&mode=slow-issue" << 400;
         QTest::newRow("zero times") << "/control/fail?op=users/account_login&mode=error&times=0" << 400;
         QTest::newRow("bad times") << "/control/fail?op=users/account_login&mode=error&times=many" << 400;
         QTest::newRow("unknown page") << "/control/explode" << 404;

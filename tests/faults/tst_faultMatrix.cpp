@@ -1,22 +1,24 @@
 // The fault matrix: every way a peer of the till can fail, met by a cash, a card (POS terminal) and an
 // NFC (PrivatBank app) sale on the payment screen, against real simulators on loopback. Whatever the
-// fault, the cashier is told what happened, the sale ends issued once or not at all, no card is
-// charged without its check (or an entry in the sale journal that keeps it), the shift adds up to
-// the issued checks, and the next sale, the fault gone, goes through on the same objects.
-#include "faults/faultRig.h"
+// fault, the cashier is told what happened, the sale ends issued once or not at all, the books agree
+// (books.h: every card charged and every invoice paid is on one check or open on the settle list, every
+// check was shown once), the shift adds up to the issued checks, and the next sale, the fault gone,
+// goes through on the same objects.
+#include "faults/books.h"
+#include "openPayments/openItems.h"
 #include "sales/salesOperations.h"
+#include "shift/shiftActivityState.h"
 #include "text/jsonText.h"
 #include "text/numberText.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
 
 using namespace tovira;
 using namespace tovira::faultTest;
 using backoffice::Failure;
+Q_DECLARE_METATYPE(Failure)
 
 namespace {
 
@@ -127,12 +129,24 @@ std::optional<Failure> officeFailure(Fault fault) {
     }
 }
 
-QList<CompleteArgs> completions(const FaultRig &rig) {
+QList<CompleteArgs> completions(const TillFixture &till) {
     QList<CompleteArgs> opened;
-    for (const RecordingNavigator::Step &step : rig.till->navigator.steps)
+    for (const RecordingNavigator::Step &step : till.navigator.steps)
         if (step.id == ScreenId::Complete)
             opened.append(step.args.value<CompleteArgs>());
     return opened;
+}
+
+// What a failure names first: the row it broke in.
+QString rowNamed() {
+    const char *tag = QTest::currentDataTag();
+    return QStringLiteral("row \"%1%2\": ")
+        .arg(QString::fromUtf8(QTest::currentTestFunction()),
+             tag ? QStringLiteral(", ") + QString::fromUtf8(tag) : QString());
+}
+
+QList<CompleteArgs> completions(const FaultRig &rig) {
+    return completions(*rig.till);
 }
 
 qsizetype dialogCount(const FaultRig &rig) {
@@ -147,17 +161,10 @@ QString describeDialogs(const FaultRig &rig, qsizetype from) {
     return lines.isEmpty() ? QStringLiteral("no dialog") : lines.join(u'\n');
 }
 
-QString keyOf(const FaultRig &rig, const QString &module) {
-    for (const auto &[key, type] : rig.till->config.catalogue.paymentTypes())
-        if (type.value(4) == module)
-            return key;
-    return {};
-}
-
 // `pieces` of the first goods that need neither weight nor excise label.
-void fillCart(FaultRig &rig, int pieces) {
-    SaleInProgress &sale = rig.till->config.sale;
-    for (const auto &[code, product] : rig.till->config.catalogue.products()) {
+void fillCart(TillFixture &till, int pieces) {
+    SaleInProgress &sale = till.config.sale;
+    for (const auto &[code, product] : till.config.catalogue.products()) {
         const AddedProduct added = sale.addProduct(product);
         if (!added.needsWeight && !added.needsExciseLabel && sale.cartSumWithDiscount() > 0) {
             for (int more = 1; more < pieces; ++more)
@@ -168,46 +175,22 @@ void fillCart(FaultRig &rig, int pieces) {
     }
 }
 
-std::unique_ptr<PaymentActivityState> openPayment(FaultRig &rig, PayBy pay, int pieces = 1) {
-    fillCart(rig, pieces);
-    auto state = std::make_unique<PaymentActivityState>(rig.till->context,
-                                                        PaymentArgs{buildSaleMap(rig.till->config, "")});
-    state->selectPayType(keyOf(rig, moduleOf(pay)));
+// A payment screen over the cart as it is, paid all by one way.
+std::unique_ptr<PaymentActivityState> paymentOfCart(TillFixture &till, PayBy pay) {
+    auto state =
+        std::make_unique<PaymentActivityState>(till.context, PaymentArgs{buildSaleMap(till.config, "")});
+    if (state->pendingEntry().isEmpty())
+        state->selectPayType(paymentKeyOf(till, moduleOf(pay)));
     return state->canPay() ? std::move(state) : nullptr;
 }
 
-// The card transactions of the terminal's ledger: (rrn, amount in cents).
-QList<std::pair<QString, qint64>> charged(const FaultRig &rig) {
-    const std::string text = json::write(rig.terminal.ledger().toJson(), json::KeyOrder::AsStored);
-    const QJsonArray purchases =
-        QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value("purchases").toArray();
-    QList<std::pair<QString, qint64>> charges;
-    for (const QJsonValue &purchase : purchases)
-        charges.append({purchase.toObject().value("rrn").toString(),
-                        num::cents(purchase.toObject().value("amount").toString()).value_or(-1)});
-    return charges;
+std::unique_ptr<PaymentActivityState> openPayment(TillFixture &till, PayBy pay, int pieces = 1) {
+    fillCart(till, pieces);
+    return paymentOfCart(till, pay);
 }
 
-// The charges on no issued check and in no open approval of the card ledger: each must be met by a
-// card request of its amount that the ledger keeps open as unanswered. The rest, unaccounted for, as
-// "rrn amount".
-QStringList untracedCharges(const FaultRig &rig, const QString &listedPayments) {
-    QStringList open;
-    QList<qint64> unanswered;
-    for (const CardAttempt &attempt : rig.cards.open()) {
-        if (attempt.approvedWithoutCheck())
-            open << attempt.reference;
-        else
-            unanswered << attempt.cents;
-    }
-    QStringList untraced;
-    for (const auto &[rrn, cents] : charged(rig)) {
-        if (listedPayments.count(rrn) == 1 || (open.contains(rrn) && !listedPayments.contains(rrn)))
-            continue;
-        if (!unanswered.removeOne(cents))
-            untraced << rrn + u' ' + num::centsText(cents);
-    }
-    return untraced;
+std::unique_ptr<PaymentActivityState> openPayment(FaultRig &rig, PayBy pay, int pieces = 1) {
+    return openPayment(*rig.till, pay, pieces);
 }
 
 void row(const char *name, Fault fault, PayBy pay, const char *title, const char *text) {
@@ -294,6 +277,15 @@ private slots:
     void cleanup() { m_rig.reset(); }
     void faultMatrix_data();
     void faultMatrix();
+    void openApprovalStaysWithItsSale();
+    void lookupOnlyAfterLeaving_data();
+    void lookupOnlyAfterLeaving();
+    void lateIssueIsNotIssuedTwice_data();
+    void lateIssueIsNotIssuedTwice();
+    void lookupKeepsToItsRegister_data();
+    void lookupKeepsToItsRegister();
+    void lostWithdrawal_data();
+    void lostWithdrawal();
 
 private:
     void press(PaymentActivityState &state, bool answered = true);
@@ -304,7 +296,8 @@ private:
     void payUntilIssued(PaymentActivityState &state);
     void printReceipts(Fault fault, const QString &title, const QString &text);
     void nextSaleGoesThrough(PayBy pay, int pieces = 2);
-    void checkTheBooks();
+    bool addSecondRegister();
+    void checkTheBooks(const BookRules &rules = BookRules::strict());
 
     std::unique_ptr<FaultRig> m_rig;
     qsizetype m_issuedBefore = 0; // the completions before the sale that meets the fault
@@ -369,7 +362,7 @@ void TestFaultMatrix::press(PaymentActivityState &state, bool answered) {
     if (answered)
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         return !m_rig->nfc->inFlight() || dialogCount(*m_rig) > shown ||
+                         return !m_rig->program->nfc->inFlight() || dialogCount(*m_rig) > shown ||
                                 completions(*m_rig).size() > done;
                      },
                      20000),
@@ -445,7 +438,7 @@ void TestFaultMatrix::expectTold(qsizetype from, const QString &title, const QSt
 void TestFaultMatrix::payUntilIssued(PaymentActivityState &state) {
     const qsizetype issuedBefore = m_issuedBefore;
     // A sale still in doubt is settled only once the back office's time for it has passed.
-    if (!m_rig->journal.unresolved().isEmpty())
+    if (!m_rig->program->journal.unresolved().isEmpty())
         QTest::qWait(kRequestLimitMs);
     for (int presses = 0; presses < 3 && completions(*m_rig).size() == issuedBefore; ++presses) {
         m_rig->till->dialogs.answers = {true};
@@ -460,13 +453,13 @@ void TestFaultMatrix::printReceipts(Fault fault, const QString &title, const QSt
     if (isPrinterFault(fault)) {
         arm(fault, true);
         const qsizetype shown = dialogCount(*m_rig);
-        QCoro::waitFor(m_rig->receipt->printReceipt(check));
+        QCoro::waitFor(m_rig->program->receipt->printReceipt(check));
         QCOMPARE(dialogCount(*m_rig), shown + 1);
         expectTold(shown, title, text);
         arm(fault, false);
     }
     const qsizetype shown = dialogCount(*m_rig);
-    QCoro::waitFor(m_rig->receipt->printReceipt(check));
+    QCoro::waitFor(m_rig->program->receipt->printReceipt(check));
     QVERIFY2(dialogCount(*m_rig) == shown, qPrintable(describeDialogs(*m_rig, shown)));
 }
 
@@ -479,11 +472,15 @@ void TestFaultMatrix::nextSaleGoesThrough(PayBy pay, int pieces) {
     press(*next);
     QVERIFY2(dialogCount(*m_rig) == shown, qPrintable(describeDialogs(*m_rig, shown)));
     QCOMPARE(completions(*m_rig).size(), issued + 1);
-    QCoro::waitFor(m_rig->receipt->printReceipt(completions(*m_rig).constLast().check));
+    QCoro::waitFor(m_rig->program->receipt->printReceipt(completions(*m_rig).constLast().check));
     QCOMPARE(dialogCount(*m_rig), shown);
 }
 
-void TestFaultMatrix::checkTheBooks() {
+void TestFaultMatrix::checkTheBooks(const BookRules &rules) {
+    // Every card and invoice paid is on one check or open, and every check was shown once.
+    const QStringList broken =
+        brokenBooks(*m_rig, {recordsOf(*m_rig->program)}, shownChecks(*m_rig->till), rules);
+    QVERIFY2(broken.isEmpty(), qPrintable(rowNamed() + broken.join(u"\n")));
     QStringList issued;
     for (const CompleteArgs &done : completions(*m_rig))
         issued << done.check.guid;
@@ -491,32 +488,246 @@ void TestFaultMatrix::checkTheBooks() {
     QVERIFY(day);
     QStringList listed;
     qint64 listedCents = 0;
-    QString listedPayments;
     for (const Sale &sale : day->data) {
         listed << sale.guid;
         listedCents += num::cents(sale.sum).value_or(0);
-        listedPayments += sale.payments;
     }
     std::sort(issued.begin(), issued.end());
     std::sort(listed.begin(), listed.end());
     QCOMPARE(listed, issued);
     QCOMPARE(m_rig->officeCount(QStringLiteral("SELECT COUNT(*) FROM checks")), qint64(issued.size()));
-    // Every card the terminal charged is on an issued check, kept in the journal as charged, or flagged
-    // there as a request whose answer never came.
-    const QStringList untraced = untracedCharges(*m_rig, listedPayments);
-    QVERIFY2(untraced.isEmpty(), qPrintable(untraced.join(u", ")));
-    // Every invoice the bank paid has its check, or its sale is still open in the journal.
-    qsizetype unsettled = 0;
-    for (const JournalEntry &entry : m_rig->journal.unresolved())
-        unsettled += entry.acquiringModule.isEmpty() ? 0 : 1;
-    QVERIFY(m_rig->officeCount(QStringLiteral(
-                "SELECT COUNT(*) FROM acquiring_invoices WHERE state = 'paid' AND check_id IS NULL")) <=
-            unsettled);
     // The shift counts what was issued, read as the shift screen reads it.
     const ShiftResult shift = QCoro::waitFor(getShift(m_rig->till->api));
     QCOMPARE(shift.state, ShiftResult::State::Open);
     QCOMPARE(num::cents(shift.shift.sales_total).value_or(-1), listedCents);
     QCOMPARE(shift.shift.check_count, QString::number(issued.size()));
+}
+
+// A card approved for a sale the back office refused, left with "Так" and the cart cleared, stays
+// that sale's: the next sale of the same goods by the same card is charged anew.
+void TestFaultMatrix::openApprovalStaysWithItsSale() {
+    m_rig = std::make_unique<FaultRig>();
+    QVERIFY(m_rig->ready());
+    auto first = openPayment(*m_rig, PayBy::Card, 2);
+    QVERIFY(first);
+    m_rig->office->failAlways(QStringLiteral("rro/sale"), Failure{Failure::Kind::ErrorWithMessage});
+    press(*first);
+    const QList<CardAttempt> open = m_rig->program->cards.open();
+    QCOMPARE(open.size(), 1);
+    QVERIFY(open.first().approvedWithoutCheck());
+    m_rig->till->dialogs.answers = {true};
+    QCoro::waitFor(first->leave());
+    QVERIFY(first->closed());
+    m_rig->till->config.clearCart();
+    m_rig->office->clearFailures();
+
+    const QStringList charged = terminalRrns(*m_rig);
+    nextSaleGoesThrough(PayBy::Card, 2);
+    const QString left = rowNamed() + QStringLiteral("the approval left open, RRN ") + open.first().reference;
+    for (const Payment &payment : completions(*m_rig).constLast().check.payments)
+        QVERIFY2(payment.acquiretransid != open.first().reference,
+                 qPrintable(left + " went on the next sale"));
+    QVERIFY2(terminalRrns(*m_rig).size() == charged.size() + 1,
+             qPrintable(left + ": the next sale was not charged anew"));
+    const std::optional<CardAttempt> kept = m_rig->program->cards.attempt(open.first().id);
+    QVERIFY2(kept && kept->approvedWithoutCheck(), qPrintable(left + " is no longer open"));
+    checkTheBooks({.openApprovals = 1});
+}
+
+// A sale whose answer was lost and whose lookup failed is only looked up, on a new payment screen
+// for the same cart too: "rro/sale" never leaves a second time.
+void TestFaultMatrix::lookupOnlyAfterLeaving_data() {
+    QTest::addColumn<int>("pay");
+    QTest::newRow("cash") << int(PayBy::Cash);
+    QTest::newRow("card") << int(PayBy::Card);
+}
+
+void TestFaultMatrix::lookupOnlyAfterLeaving() {
+    QFETCH(int, pay);
+    m_rig = std::make_unique<FaultRig>();
+    QVERIFY(m_rig->ready());
+    auto first = openPayment(*m_rig, PayBy(pay), 3);
+    QVERIFY(first);
+    // Issued at once, answered after the till gave up; and the lookup fails.
+    m_rig->office->failNext(QStringLiteral("rro/sale"), Failure::delay(3 * kRequestLimitMs));
+    m_rig->office->failAlways(QStringLiteral("check/get_checks"), Failure{Failure::Kind::HttpError});
+    press(*first);
+    // A card charged for the sale stays the sale's: its screen submits with that approval, which looks
+    // the sale up first.
+    const bool cash = PayBy(pay) == PayBy::Cash;
+    QVERIFY2(!cash || first->payText() == u"Перевірити чек", qPrintable(describeDialogs(*m_rig, 0)));
+    m_rig->till->dialogs.answers = {true};
+    QCoro::waitFor(first->leave());
+    QVERIFY(first->closed());
+
+    const auto sent = [&] { return m_rig->till->network.operations.count(QStringLiteral("rro/sale")); };
+    QCOMPARE(sent(), 1);
+    auto again = paymentOfCart(*m_rig->till, PayBy(pay));
+    QVERIFY(again);
+    QVERIFY(!cash || again->payText() == u"Перевірити чек");
+    press(*again);
+    QCOMPARE(sent(), 1);
+    QCOMPARE(completions(*m_rig).size(), 0);
+
+    m_rig->office->clearFailures();
+    payUntilIssued(*again);
+    QCOMPARE(sent(), 1);
+    checkTheBooks();
+}
+
+// The back office issues the check only after the till gave up on it, and its answer is lost. The
+// till does not call the sale unissued before its time limit, and the sale ends on one check.
+void TestFaultMatrix::lateIssueIsNotIssuedTwice_data() {
+    QTest::addColumn<int>("pay");
+    QTest::addColumn<QString>("openFinding"); // docs/reliability.md's finding still open; "" once mended
+    const QString twoChecks =
+        QStringLiteral("open finding 1: a sale issued after the till gave up ends on two checks");
+    QTest::newRow("cash") << int(PayBy::Cash) << twoChecks;
+    QTest::newRow("card") << int(PayBy::Card) << twoChecks;
+    QTest::newRow("NFC") << int(PayBy::Nfc) << QString();
+}
+
+void TestFaultMatrix::lateIssueIsNotIssuedTwice() {
+    QFETCH(int, pay);
+    QFETCH(QString, openFinding);
+    constexpr int lateMs = 2 * kRequestLimitMs + 500;
+    m_rig = std::make_unique<FaultRig>();
+    QVERIFY(m_rig->ready());
+    auto state = openPayment(*m_rig, PayBy(pay), 2);
+    QVERIFY(state);
+    m_rig->office->failNext(issuingOperation(PayBy(pay)), Failure::slowIssue(lateMs));
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    const qsizetype shown = dialogCount(*m_rig);
+    press(*state);
+    QVERIFY2(dialogCount(*m_rig) > shown, "the cashier was told nothing");
+    const RecordingDialogs::Shown told = m_rig->till->dialogs.shown[shown];
+    // The till keeps its limit by a coarse timer, allowed to end a tenth early.
+    QVERIFY2(told.title != u"Чек не видано" || sinceSent.elapsed() >= kRequestLimitMs - kRequestLimitMs / 10,
+             qPrintable(describeDialogs(*m_rig, shown)));
+    QCOMPARE(completions(*m_rig).size(), 0);
+
+    payUntilIssued(*state);
+    // The late check has come in by now.
+    QTest::qWait(std::max<qint64>(0, lateMs + 500 - sinceSent.elapsed()));
+    if (!openFinding.isEmpty())
+        QEXPECT_FAIL("", qPrintable(openFinding), Abort);
+    checkTheBooks();
+}
+
+// Register 2 sells the same goods for the same cash just before; register 1's answer is lost (its
+// check issued or not). Register 1's lookup never takes register 2's check.
+void TestFaultMatrix::lookupKeepsToItsRegister_data() {
+    QTest::addColumn<Failure>("failure");
+    QTest::newRow("its check issued, the answer lost") << Failure::delay(3 * kRequestLimitMs);
+    QTest::newRow("its check never issued") << Failure{Failure::Kind::Hang};
+}
+
+void TestFaultMatrix::lookupKeepsToItsRegister() {
+    QFETCH(Failure, failure);
+    m_rig = std::make_unique<FaultRig>();
+    QVERIFY(m_rig->ready());
+    QVERIFY(addSecondRegister());
+    const std::unique_ptr<TillProgram> second =
+        m_rig->startProgram(QStringLiteral("register-2"), QStringLiteral("nocash@tovira.shop"));
+    QVERIFY(second);
+    auto other = openPayment(*second->till, PayBy::Cash, 2);
+    QVERIFY(other);
+    QCoro::waitFor(other->submit());
+    QCOMPARE(completions(*second->till).size(), 1);
+    const QString othersCheck = completions(*second->till).first().check.guid;
+
+    auto own = openPayment(*m_rig, PayBy::Cash, 2);
+    QVERIFY(own);
+    m_rig->office->failNext(QStringLiteral("rro/sale"), failure);
+    press(*own);
+    m_rig->office->clearFailures();
+    for (const CompleteArgs &done : completions(*m_rig))
+        QVERIFY2(done.check.guid != othersCheck, "register 1 took register 2's check");
+    payUntilIssued(*own);
+    QVERIFY(completions(*m_rig).constLast().check.guid != othersCheck);
+
+    const QStringList shown = shownChecks(*m_rig->till) + shownChecks(*second->till);
+    const QStringList broken =
+        brokenBooks(*m_rig, {recordsOf(*m_rig->program), recordsOf(*second)}, shown, BookRules::strict());
+    QVERIFY2(broken.isEmpty(), qPrintable(rowNamed() + broken.join(u"\n")));
+}
+
+// A withdrawal whose answer was lost stays open in the cash journal and on the settle list; the next
+// tap settles it by the shift's totals and never makes it twice.
+void TestFaultMatrix::lostWithdrawal_data() {
+    // A dropped connection is sent again by the network layer and answered from the office's
+    // memory of the request: an answer is lost for good only when the till gives up on it.
+    const Failure late = Failure::delay(3 * kRequestLimitMs);
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<bool>("shiftReadable"); // at the next tap
+    QTest::addColumn<QString>("told");       // at the next tap; "" for nothing
+    QTest::addColumn<qint64>("made");        // withdrawals the back office made in the end
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("made, its answer lost")
+        << late << true << ShiftActivityState::alreadyDoneTitle << qint64(1) << false;
+    QTest::newRow("never made, its answer lost")
+        << Failure{Failure::Kind::Hang} << true << QString() << qint64(1) << false;
+    QTest::newRow("made, the shift unreadable at the next tap")
+        << late << false << ShiftActivityState::unknownTitle << qint64(1) << true;
+}
+
+void TestFaultMatrix::lostWithdrawal() {
+    QFETCH(Failure, failure);
+    QFETCH(bool, shiftReadable);
+    QFETCH(QString, told);
+    QFETCH(qint64, made);
+    QFETCH(bool, staysOpen);
+    m_rig = std::make_unique<FaultRig>();
+    QVERIFY(m_rig->ready());
+    // The shift opens with the day's first sale.
+    nextSaleGoesThrough(PayBy::Cash);
+    const std::optional<CashDocuments> before = cashDocuments(*m_rig);
+    QVERIFY(before);
+    ShiftActivityState shift(m_rig->till->context);
+    QCoro::waitFor(shift.getshift());
+    const auto tap = [&] {
+        shift.setWithdrawalAmount(QStringLiteral("12.50"));
+        QCoro::waitFor(shift.run(ShiftActivityState::Operation::Withdrawal));
+    };
+    m_rig->office->failNext(QStringLiteral("rro/withdrawal"), failure);
+    qsizetype shown = dialogCount(*m_rig);
+    tap();
+    m_rig->office->clearFailures();
+    QVERIFY2(dialogCount(*m_rig) > shown &&
+                 m_rig->till->dialogs.shown[shown].title == ShiftActivityState::unknownTitle,
+             qPrintable(describeDialogs(*m_rig, shown)));
+    const QList<OpenItem> listed = openItems(m_rig->till->context);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().kind, OpenItem::Kind::Withdrawal);
+    QCOMPARE(listed.first().cents, 1250);
+
+    if (!shiftReadable)
+        m_rig->office->failAlways(QStringLiteral("rro/shift"), Failure{Failure::Kind::HttpError});
+    shown = dialogCount(*m_rig);
+    tap();
+    m_rig->office->clearFailures();
+    const QString seen = describeDialogs(*m_rig, shown);
+    QVERIFY2(told.isEmpty() ? dialogCount(*m_rig) == shown
+                            : dialogCount(*m_rig) > shown && m_rig->till->dialogs.shown[shown].title == told,
+             qPrintable(seen));
+    const std::optional<CashDocuments> after = cashDocuments(*m_rig);
+    QVERIFY(after);
+    QCOMPARE(after->withdrawals - before->withdrawals, made);
+    QCOMPARE(m_rig->program->cash.open().size(), staysOpen ? 1 : 0);
+    const QStringList broken = brokenCash(*m_rig, {recordsOf(*m_rig->program)}, *before);
+    QVERIFY2(broken.isEmpty(), qPrintable(rowNamed() + broken.join(u"\n")));
+}
+
+// A second cash register of the shop ("Каса 2"), worked by the account that had none.
+bool TestFaultMatrix::addSecondRegister() {
+    return m_rig->officeChange(QStringLiteral(
+               "INSERT INTO terminals (org_id, store_id, terminal_no, label, num_fiscal, fiscal_mode)"
+               " SELECT org_id, store_id, '1002', 'Каса 2', '4000123457', fiscal_mode FROM terminals LIMIT "
+               "1")) &&
+           m_rig->officeChange(QStringLiteral("UPDATE accounts SET current_terminal_id ="
+                                              " (SELECT MAX(id) FROM terminals) WHERE email = ?"),
+                               {QStringLiteral("nocash@tovira.shop")});
 }
 
 QTEST_GUILESS_MAIN(TestFaultMatrix)

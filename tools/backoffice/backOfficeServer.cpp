@@ -54,8 +54,9 @@ constexpr qsizetype kRepeatableBytes = 64 * 1024;
 
 // What goes back over HTTP for one request.
 struct BackOfficeServer::HttpAnswer {
-    // How the answer leaves: written, dropped with its connection, or held unanswered.
-    enum class Delivery { Write, Drop, Hold };
+    // How the answer leaves: written, dropped with its connection, held unanswered, or held
+    // until `later` is carried out delayMs on and then dropped.
+    enum class Delivery { Write, Drop, Hold, Late };
 
     Status status = Status::Ok;
     QByteArray contentType = kJsonType;
@@ -64,6 +65,7 @@ struct BackOfficeServer::HttpAnswer {
     QList<std::pair<QByteArray, QByteArray>> headers; // beside Content-Type and Content-Length
     Delivery delivery = Delivery::Write;
     QByteArray keptFor = {}; // the token whose kept answer this is, to forget once it is written
+    std::function<HttpAnswer()> later = {};
 
     static HttpAnswer envelope(const Outcome &outcome) {
         return {Status::Ok, kJsonType, outcome.envelope(), 0, {}};
@@ -121,7 +123,7 @@ std::optional<FailSwitchRequest> failSwitchRequest(const QUrlQuery &query) {
     const QString operation = query.queryItemValue(QStringLiteral("op"), QUrl::FullyDecoded);
     const auto failure = Failure::fromMode(query.queryItemValue(QStringLiteral("mode")),
                                            query.queryItemValue(QStringLiteral("ms")).toInt());
-    if (operation.isEmpty() || !failure || (failure->kind == Failure::Kind::Delay && failure->delayMs <= 0))
+    if (operation.isEmpty() || !failure || (failure->waits() && failure->delayMs <= 0))
         return std::nullopt;
     const QString times = query.hasQueryItem(QStringLiteral("times"))
                               ? query.queryItemValue(QStringLiteral("times"))
@@ -207,11 +209,17 @@ BackOfficeServer::HttpAnswer BackOfficeServer::answerFor(const QHttpServerReques
         return controlAnswer(request);
     if (path.startsWith(kApiPrefix)) {
         const QString operation = path.mid(kApiPrefix.size());
-        return withFailures(operation, [&] { return operationAnswer(operation, request.query()); });
+        return withFailures(operation, [this, operation, query = request.query()] {
+            return operationAnswer(operation, query);
+        });
     }
     // The stock service's failures are armed under its paths ("prod/productstock").
     if (path.startsWith(kStockPrefix))
-        return withFailures(path.mid(1), [&] { return stockAnswer(request); });
+        return withFailures(path.mid(1),
+                            [this, path, query = request.query(), package = headerValue(request, "pkgname"),
+                             encodings = headerValue(request, "Accept-Encoding")] {
+                                return stockAnswer(path.mid(kStockPrefix.size()), query, package, encodings);
+                            });
     if (path.startsWith(kPicturePrefix))
         return pictureAnswer(path);
     if (path.startsWith(kCheckPagePrefix) || path == kFiscalPagePath)
@@ -232,13 +240,14 @@ BackOfficeServer::HttpAnswer BackOfficeServer::operationAnswer(const QString &op
     return answer;
 }
 
-BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QHttpServerRequest &request) {
-    const QString path = request.url().path().mid(kStockPrefix.size());
+BackOfficeServer::HttpAnswer BackOfficeServer::stockAnswer(const QString &path, const QUrlQuery &query,
+                                                           const QByteArray &package,
+                                                           const QByteArray &encodings) {
     try {
-        const PlainAnswer plain = m_stock->answer(path, request.query(), headerValue(request, "pkgname"));
+        const PlainAnswer plain = m_stock->answer(path, query, package);
         qCInfo(lcBackOffice).noquote() << "prod/" + path << plain.httpStatus;
         HttpAnswer answer{Status(plain.httpStatus), kJsonType, plain.json, 0, {{"Vary", "Accept-Encoding"}}};
-        if (acceptsGzip(headerValue(request, "Accept-Encoding"))) {
+        if (acceptsGzip(encodings)) {
             answer.body = gzip(answer.body);
             answer.headers.emplaceBack("Content-Encoding", "gzip");
         }
@@ -275,6 +284,14 @@ BackOfficeServer::HttpAnswer BackOfficeServer::withFailures(const QString &name,
                                                             const std::function<HttpAnswer()> &answer) {
     const auto failure = m_failures.take(name);
     const auto kind = failure ? failure->kind : Failure::Kind::Delay;
+    if (kind == Failure::Kind::SlowIssue) {
+        qCInfo(lcBackOffice) << name << "carried out late, its answer dropped, on purpose";
+        HttpAnswer late;
+        late.delivery = HttpAnswer::Delivery::Late;
+        late.delayMs = failure->delayMs;
+        late.later = answer;
+        return late;
+    }
     const auto last = m_lastBodies.constFind(name);
     if (kind == Failure::Kind::Repeat && last != m_lastBodies.cend()) {
         qCInfo(lcBackOffice) << name << "answered as the time before, on purpose";
@@ -322,6 +339,7 @@ BackOfficeServer::HttpAnswer BackOfficeServer::failedAnswer(const Failure &failu
     case Failure::Kind::Delay:
     case Failure::Kind::DropAfter:
     case Failure::Kind::Repeat:
+    case Failure::Kind::SlowIssue:
         break;
     }
     Q_UNREACHABLE();
@@ -407,7 +425,8 @@ BackOfficeServer::HttpAnswer BackOfficeServer::controlAnswer(const QHttpServerRe
         return HttpAnswer::text(
             Status::BadRequest,
             QStringLiteral("use /control/fail?op=<operation>&mode=<http500|error|error-no-message|"
-                           "not-json|delay|drop-after|hang|repeat>[&ms=<delay>][&times=<n|all>]"));
+                           "not-json|delay|drop-after|hang|repeat|slow-issue>[&ms=<delay>]"
+                           "[&times=<n|all>]"));
     m_failures.arm(armed->operation, armed->failure, armed->times);
     return HttpAnswer::text(Status::Ok, QStringLiteral("ok"));
 }
@@ -461,6 +480,17 @@ void BackOfficeServer::send(const HttpAnswer &answer, QHttpServerResponder &&res
     }
     if (answer.delivery == HttpAnswer::Delivery::Hold) {
         m_held.push_back({std::make_shared<QHttpServerResponder>(std::move(responder)), socket});
+        return;
+    }
+    if (answer.delivery == HttpAnswer::Delivery::Late) {
+        // The responder lives until then, so that the connection is not answered meanwhile.
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(answer.delayMs, this,
+                           [held, later = answer.later, socket = QPointer<QTcpSocket>(socket)] {
+                               later();
+                               if (socket)
+                                   socket->abort();
+                           });
         return;
     }
     const auto write = [this](QHttpServerResponder &to, const HttpAnswer &what) {

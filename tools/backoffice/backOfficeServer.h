@@ -75,7 +75,8 @@ private:
     // What a failure answers in place of the operation.
     static HttpAnswer failedAnswer(const Failure &failure);
     HttpAnswer operationAnswer(const QString &operation, const QUrlQuery &query);
-    HttpAnswer stockAnswer(const QHttpServerRequest &request);
+    HttpAnswer stockAnswer(const QString &path, const QUrlQuery &query, const QByteArray &package,
+                           const QByteArray &encodings);
     HttpAnswer pictureAnswer(const QString &path);
     HttpAnswer checkPageAnswer(const QHttpServerRequest &request);
     HttpAnswer controlAnswer(const QHttpServerRequest &request);

@@ -12,11 +12,15 @@ std::optional<Failure> Failure::fromMode(const QString &mode, int delayMs) {
         {QStringLiteral("drop-after"), Kind::DropAfter},
         {QStringLiteral("hang"), Kind::Hang},
         {QStringLiteral("repeat"), Kind::Repeat},
+        {QStringLiteral("slow-issue"), Kind::SlowIssue},
     };
     const auto it = kinds.constFind(mode);
     if (it == kinds.cend())
         return std::nullopt;
-    return Failure{*it, *it == Kind::Delay ? delayMs : 0};
+    Failure failure{*it, 0};
+    if (failure.waits())
+        failure.delayMs = delayMs;
+    return failure;
 }
 
 void FailureSwitches::arm(const QString &operation, Failure failure, int times) {

@@ -16,13 +16,19 @@ struct Failure {
         DropAfter,           // the operation is carried out, then the connection is closed unanswered
         Hang,                // nothing is done and nothing answered until the switches are cleared
         Repeat, // the operation's previous answer again, nothing done: a stale or duplicated answer
+        // nothing for delayMs, then the operation is carried out and the connection closed unanswered:
+        // a server that finishes after the client gave up
+        SlowIssue,
     };
     Kind kind = Kind::HttpError;
     int delayMs = 0;
 
     static Failure delay(int ms) { return Failure{Kind::Delay, ms}; }
+    static Failure slowIssue(int ms) { return Failure{Kind::SlowIssue, ms}; }
+    // Whether the failure waits `delayMs`, which must then be positive.
+    bool waits() const { return kind == Kind::Delay || kind == Kind::SlowIssue; }
     // From the control endpoint's "mode" (http500, error, error-no-message, not-json, delay, drop-after,
-    // hang, repeat).
+    // hang, repeat, slow-issue).
     static std::optional<Failure> fromMode(const QString &mode, int delayMs);
 };
 
