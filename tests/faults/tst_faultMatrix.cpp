@@ -524,7 +524,9 @@ void TestFaultMatrix::openApprovalStaysWithItsSale() {
     const QStringList charged = terminalRrns(*m_rig);
     nextSaleGoesThrough(PayBy::Card, 2);
     const QString left = rowNamed() + QStringLiteral("the approval left open, RRN ") + open.first().reference;
-    for (const Payment &payment : completions(*m_rig).constLast().check.payments)
+    // Held here: a range over a member of the list completions() returns would outlive that list.
+    const QList<CompleteArgs> shown = completions(*m_rig);
+    for (const Payment &payment : shown.constLast().check.payments)
         QVERIFY2(payment.acquiretransid != open.first().reference,
                  qPrintable(left + " went on the next sale"));
     QVERIFY2(terminalRrns(*m_rig).size() == charged.size() + 1,
