@@ -94,7 +94,8 @@ private slots:
         QCOMPARE(checked.problem, problem);
     }
 
-    // The printer's link as the printer code reads it, for each way of reaching it.
+    // The printer's link as the printer code reads it, for each way of reaching it. Only read: no
+    // address of this table is ever dialled (the terminal check below dials loopback only).
     void printerTargets_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("value");
